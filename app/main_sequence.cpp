@@ -1,0 +1,149 @@
+// The main sequence: the whole of the program's own logic. Ask for the input
+// and output file names, read the point count and the two tables (energy
+// with cross section, then energy with absolute error), compute each
+// relative error in per cent, write the count, the header and one row per
+// point, and stop. It checks nothing itself: every statement reports its own
+// failure and ends the run.
+#include "app/main_sequence.h"
+
+#include <cstdint>
+
+#include "app/formats.h"
+#include "app/point_array.h"
+#include "fmtio/statement.h"
+#include "runtime/catalogue.h"
+#include "runtime/diagnostics.h"
+#include "runtime/startup.h"
+#include "runtime/stop.h"
+
+namespace app {
+namespace {
+
+using fmtio::item;
+using fmtio::mark;
+using fmtio::options_word;
+
+point_array energy;
+point_array sigma;
+point_array sigma_error;
+point_array rel_error;
+std::int32_t point_count = 0;
+char file_name[80];
+
+constexpr char table_header[] = "   En(MeV)     SIGMA    S-ERROR  REL ERROR(%) ";
+
+constexpr fmtio::open_keyword open_keywords[] = {
+    {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_file, 0},
+    {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_status, 0},
+    {fmtio::open_type_end, 0, 0, 0},
+};
+
+// The elements of a table, made as their values arrive.
+float& element(point_array& a, std::int64_t i) {
+  float* p = a.at(static_cast<std::size_t>(i - 1));
+  if (!p) runtime::for__issue_diagnostic(runtime::msg::no_memory, 0);
+  return *p;
+}
+
+void prompt(fmtio::statement_context& ctx, const char* text, std::int32_t length) {
+  const item it = item::write_chars(text, length);
+  ctx.clear();
+  fmtio::for_write_seq_lis(ctx, -2, options_word, {&it, 1}, mark::end_of_list);
+}
+
+void read_name(fmtio::statement_context& ctx) {
+  const item it = item::read_chars(file_name, sizeof file_name);
+  ctx.clear();
+  fmtio::for_read_seq_fmt(ctx, -3, options_word, name_format, {&it, 1}, mark::end_of_list);
+}
+
+void open_unit(fmtio::statement_context& ctx, std::int32_t unit, const char* status,
+               std::int32_t status_length) {
+  const fmtio::open_value values[] = {{sizeof file_name, file_name}, {status_length, status}};
+  ctx.clear();
+  fmtio::for_open(ctx, unit, options_word, open_keywords, values);
+}
+
+void skip_record(fmtio::statement_context& ctx) {
+  ctx.clear();
+  fmtio::for_read_seq_lis(ctx, 1, options_word, {}, mark::end_of_list);
+}
+
+// One statement of 2N items, alternating energy and second value, so that
+// reversion moves on to a new record after every six values.
+void read_table(fmtio::statement_context& ctx, std::int64_t n, point_array& second) {
+  ctx.clear();
+  fmtio::for_read_seq_fmt(ctx, 1, options_word, pairs_format, {}, mark::more_items);
+  for (std::int64_t i = 1; i <= n; ++i) {
+    const item e = item::read_real(element(energy, i));
+    fmtio::for_read_seq_fmt_xmit(ctx, {&e, 1}, mark::more_items);
+    const item s = item::read_real(element(second, i));
+    fmtio::for_read_seq_fmt_xmit(ctx, {&s, 1}, mark::more_items);
+  }
+  fmtio::for_read_seq_fmt_xmit(ctx, {}, mark::end_of_list);
+}
+
+}  // namespace
+
+void main_sequence() {
+  runtime::for_check_flawed_pentium();
+  const int reentrancy_none = 0;
+  runtime::for_set_reentrancy(&reentrancy_none);
+
+  fmtio::statement_context ctx;
+  prompt(ctx, "THE INPUT FILE NAME", 19);
+  read_name(ctx);
+  open_unit(ctx, 1, "OLD", 3);
+  prompt(ctx, "THE OUTPUT FILE NAME", 20);
+  read_name(ctx);
+  open_unit(ctx, 2, "UNKNOWN", 7);
+
+  skip_record(ctx);
+  {
+    const item it = item::read_integer(point_count);
+    ctx.clear();
+    fmtio::for_read_seq_fmt(ctx, 1, options_word, count_in_format, {&it, 1}, mark::end_of_list);
+  }
+  skip_record(ctx);
+  // The count is read once; 2N is formed in 64 bits.
+  const std::int64_t n = point_count;
+  read_table(ctx, n, sigma);
+  skip_record(ctx);
+  read_table(ctx, n, sigma_error);
+
+  // Double-precision quotient and product, one rounding to single when
+  // stored; a zero divisor gives an infinity or a NaN and the run goes on.
+  for (std::int64_t i = 1; i <= n; ++i) {
+    double q = static_cast<double>(sigma_error[static_cast<std::size_t>(i - 1)]) /
+               static_cast<double>(sigma[static_cast<std::size_t>(i - 1)]);
+    double p = q * 100.0;
+    element(rel_error, i) = static_cast<float>(p);
+  }
+
+  {
+    const item it = item::write_integer(point_count);
+    ctx.clear();
+    fmtio::for_write_seq_fmt(ctx, 2, options_word, {&it, 1}, mark::end_of_list, count_out_format);
+  }
+  {
+    const item it = item::write_chars(table_header, sizeof table_header - 1);
+    ctx.clear();
+    fmtio::for_write_seq_fmt(ctx, 2, options_word, {&it, 1}, mark::end_of_list, name_format);
+  }
+  for (std::int64_t i = 1; i <= n; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    const item e = item::write_real(energy[at]);
+    const item s = item::write_real(sigma[at]);
+    const item r = item::write_real(sigma_error[at]);
+    const item x = item::write_real(rel_error[at]);
+    ctx.clear();
+    fmtio::for_write_seq_fmt(ctx, 2, options_word, {&e, 1}, mark::more_items, row_format);
+    fmtio::for_write_seq_fmt_xmit(ctx, {&s, 1}, mark::more_items);
+    fmtio::for_write_seq_fmt_xmit(ctx, {&r, 1}, mark::more_items);
+    fmtio::for_write_seq_fmt_xmit(ctx, {&x, 1}, mark::end_of_list);
+  }
+
+  runtime::for_stop_core("", 0);
+}
+
+}  // namespace app

@@ -1,0 +1,48 @@
+// A table column of single-precision values that grows as values arrive.
+// The count in an input file is never trusted for memory: a file that claims
+// two thousand million points but holds three costs three points. Capacity
+// grows geometrically through realloc, which for large blocks moves pages
+// instead of copying them, so the memory in use follows the points read.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+
+namespace app {
+
+class point_array {
+ public:
+  point_array() = default;
+  point_array(const point_array&) = delete;
+  point_array& operator=(const point_array&) = delete;
+
+  // Element i (from 0), the array grown to hold it; nullptr when memory is
+  // exhausted.
+  float* at(std::size_t i) {
+    if (i >= size_) {
+      if (i >= capacity_ && !grow(i + 1)) return nullptr;
+      for (std::size_t j = size_; j <= i; ++j) data_[j] = 0.0f;
+      size_ = i + 1;
+    }
+    return data_ + i;
+  }
+  float operator[](std::size_t i) const { return data_[i]; }
+  std::size_t size() const { return size_; }
+
+ private:
+  bool grow(std::size_t needed) {
+    std::size_t cap = capacity_ < 1024 ? 1024 : capacity_;
+    while (cap < needed) cap *= 2;
+    void* p = std::realloc(data_, cap * sizeof(float));
+    if (!p) return false;
+    data_ = static_cast<float*>(p);
+    capacity_ = cap;
+    return true;
+  }
+
+  float* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,71 @@
+// Format control: the walk over a format program that pairs each data item
+// with its field item. The rules: a field with repeats left applies again
+// without executing anything; format_start and the first outermost
+// group_start set the reversion point; a group runs its repeat count; the
+// scale factor stays in force until the next scale_factor item, through
+// groups and reversion; format_end sends control back to the reversion point
+// and reports that the record must end.
+#include "fmtio/format.h"
+
+namespace fmtio {
+
+void format_reset(format_state& s, const format_item* program) {
+  s = format_state{};
+  s.program = program;
+}
+
+advance_result format_advance(format_state& s, const positioner& pos) {
+  if (s.remaining >= 2) {
+    --s.remaining;
+    return advance_result::field;
+  }
+  for (;;) {
+    std::size_t at = s.position++;
+    const format_item& it = s.program[at];
+    switch (it.kind) {
+      case format_kind::format_start:
+        s.reversion = at;
+        s.field_seen = false;
+        break;
+      case format_kind::group_start:
+        if (s.depth < max_group_depth) {
+          if (s.depth == 0) s.reversion = at;
+          s.groups[s.depth].remaining = it.repeat;
+          s.groups[s.depth].restart = s.position;
+          ++s.depth;
+        }
+        break;
+      case format_kind::group_end:
+        if (s.depth > 0) {
+          auto& g = s.groups[s.depth - 1];
+          if (g.remaining <= 1) {
+            --s.depth;
+          } else {
+            --g.remaining;
+            s.position = g.restart;
+          }
+        }
+        break;
+      case format_kind::scale_factor:
+        s.k = it.k;
+        break;
+      case format_kind::skip_right:
+        pos.skip_right(pos.context, it.w);
+        break;
+      case format_kind::integer_field:
+      case format_kind::exponent_field:
+      case format_kind::character_field:
+        s.field_seen = true;
+        s.current = field{it.kind, it.w, it.d, it.e};
+        s.remaining = it.repeat;
+        return advance_result::field;
+      case format_kind::format_end:
+        s.depth = 0;
+        s.position = s.reversion;
+        s.remaining = 0;
+        return advance_result::format_end;
+    }
+  }
+}
+
+}  // namespace fmtio

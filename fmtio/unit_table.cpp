@@ -1,0 +1,152 @@
+// The unit table and the life of a connection record: created on the first
+// reference to a unit, claimed (busy) for the span of each statement, given
+// its defaults when connected, closed at the end of the run in unit-number
+// order (standard handles are never closed; input read ahead on standard
+// input is given back), and removed. The table is plain static storage so
+// that nothing of it is torn down while another thread ends the process.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "fmtio/unit.h"
+#include "runtime/catalogue.h"
+
+namespace fmtio {
+namespace {
+
+constexpr int max_units = 32;
+constexpr char unknown_name[] = "\"Unknown\"";
+
+// Sorted by unit number.
+connection* table[max_units];
+int table_count = 0;
+
+void set_name(connection* c, const char* text, std::size_t n) {
+  std::memcpy(c->name, text, n);
+  c->name[n] = '\0';
+  c->name_length = n;
+  c->has_name = true;
+}
+
+}  // namespace
+
+int for__acquire_lun(std::int32_t unit, statement_kind kind, connection** out) {
+  *out = nullptr;
+  if (unit < -5) return runtime::number_of(runtime::msg::invalid_unit);
+  int at = 0;
+  while (at < table_count && table[at]->unit < unit) ++at;
+  connection* c = nullptr;
+  if (at < table_count && table[at]->unit == unit) {
+    c = table[at];
+  } else {
+    if (table_count == max_units) return runtime::number_of(runtime::msg::no_memory);
+    c = static_cast<connection*>(std::calloc(1, sizeof(connection)));
+    if (!c) return runtime::number_of(runtime::msg::no_memory);
+    c->unit = unit;
+    c->handle = platform::invalid_handle;
+    c->device_kind = -1;
+    std::memmove(table + at + 1, table + at, sizeof(connection*) * (table_count - at));
+    table[at] = c;
+    ++table_count;
+  }
+  *out = c;
+  if (c->busy) return runtime::number_of(runtime::msg::recursive_io);
+  c->busy = true;
+  // A unit opened on the console name takes standard input for a READ and
+  // standard output for a WRITE, statement by statement.
+  if (c->connected && c->console_by_statement) {
+    if (kind == statement_kind::read)
+      c->handle = platform::standard_handle(platform::std_stream::input);
+    else if (kind == statement_kind::write)
+      c->handle = platform::standard_handle(platform::std_stream::output);
+  }
+  return 0;
+}
+
+void for__release_lun(connection* c) {
+  if (c) c->busy = false;
+}
+
+void set_connection_defaults(connection* c) {
+  c->access = access_mode::sequential;
+  c->form = form_mode::formatted;
+  c->record_type = record_kind::stream_lf;
+  c->carriage_control = carriage::list;
+  c->blanks = blank_mode::null;
+  c->pad = true;
+  c->delimiter = 0;
+  c->record_length = 132;
+  // One more for the record's end, one more for LIST carriage control.
+  c->record_size = c->record_length + 2;
+  c->list_width = 80;
+  c->block_size = 8192;
+  c->block_count = 1;
+  c->buffer_size = c->block_size * c->block_count > c->record_size ? c->block_size * c->block_count
+                                                                   : c->record_size;
+}
+
+bool ensure_capacity(connection* c, std::size_t n) {
+  if (n <= c->capacity) return true;
+  char* grown = static_cast<char*>(std::realloc(c->buffer, n));
+  if (!grown) return false;
+  c->buffer = grown;
+  c->capacity = n;
+  return true;
+}
+
+void reset_unconnected(connection* c) {
+  if (c->handle != platform::invalid_handle && c->handle != 0 &&
+      !platform::is_standard_handle(c->handle))
+    platform::close(c->handle);
+  std::free(c->buffer);
+  c->buffer = nullptr;
+  c->capacity = 0;
+  c->handle = platform::invalid_handle;
+  c->connected = false;
+  c->name_length = 0;
+  c->name[0] = '\0';
+  c->has_name = false;
+  c->ahead_count = 0;
+  c->read_only = c->disk_file = c->truncate_pending = c->console_by_statement = false;
+  c->device_kind = -1;
+}
+
+int for__close_proc(connection* c) {
+  int result = 0;
+  platform::handle stdin_handle = platform::standard_handle(platform::std_stream::input);
+  if (!platform::is_standard_handle(c->handle) && c->handle != platform::invalid_handle) {
+    if (!platform::close(c->handle)) {
+      c->system_error = platform::last_error();
+      result = runtime::number_of(runtime::msg::close_error);
+    }
+  } else if (c->handle == stdin_handle && c->ahead_count > 0) {
+    // Bytes read ahead on standard input are left for whoever reads it next.
+    if (!platform::seek_relative(c->handle, -static_cast<std::int64_t>(c->ahead_count))) {
+      c->system_error = platform::last_error();
+      result = runtime::number_of(runtime::msg::close_error);
+    }
+  }
+  c->handle = platform::invalid_handle;
+  reset_unconnected(c);
+  set_name(c, unknown_name, sizeof unknown_name - 1);
+  return result;
+}
+
+void close_all_units() {
+  for (int i = 0; i < table_count;) {
+    connection* c = table[i];
+    if (c->busy) {
+      ++i;  // a statement holds it: left to the system
+      continue;
+    }
+    if (c->connected) {
+      int err = for__close_proc(c);
+      if (err != 0) for__io_return(0, runtime::id_of(err), err, c);
+    }
+    std::memmove(table + i, table + i + 1, sizeof(connection*) * (table_count - i - 1));
+    --table_count;
+    std::free(c);
+  }
+}
+
+}  // namespace fmtio

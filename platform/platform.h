@@ -1,0 +1,169 @@
+// The one interface to the operating system. Everything above this room is
+// portable; the POSIX and Win32 backends implement exactly these functions and
+// nothing above includes an operating-system header. System error codes are the
+// platform's own numbers (errno values on POSIX, GetLastError values on
+// Windows); callers that must tell kinds of failure apart ask `classify`.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// ---------------------------------------------------------------- handles
+
+// A file descriptor on POSIX, a HANDLE value on Windows.
+using handle = std::intptr_t;
+// The all-ones handle value: "no handle".
+inline constexpr handle invalid_handle = -1;
+
+enum class std_stream { input, output, error };
+
+// The process's standard handle, or invalid_handle when it is closed.
+handle standard_handle(std_stream which);
+bool is_standard_handle(handle h);
+
+// ---------------------------------------------------------------- errors
+
+using sys_error = std::uint32_t;
+
+sys_error last_error();
+void set_last_error(sys_error code);
+
+enum class error_class {
+  none,
+  file_not_found,
+  path_not_found,
+  too_many_open_files,
+  access_denied,
+  write_protected,
+  invalid_drive,
+  bad_unit,
+  file_exists,
+  already_exists,
+  invalid_name,
+  bad_path_name,
+  name_too_long,
+  handle_eof,
+  broken_pipe,
+  operation_aborted,
+  sharing_violation,
+  other
+};
+error_class classify(sys_error code);
+
+// The platform's own text for a system error code, with its line end, into
+// buf (NUL-terminated). Returns false when the platform has no text for it.
+bool system_message(sys_error code, char* buf, std::size_t size);
+
+// ---------------------------------------------------------------- files
+
+enum class access { read, read_write };
+enum class creation {
+  open_existing,  // the file must exist
+  open_always,    // open an existing file or create a new one
+  create_new,     // create a new file; an existing one is an error
+  create_always   // create a new file or empty an existing one
+};
+
+// Opens name (length bytes, NUL-terminated after them) with the given
+// access, share mode "others may read" and the creation disposition; the
+// file is positioned at its start and nothing is truncated. A name with a
+// NUL byte inside is refused as an invalid name. `device` says that name is
+// a device name (already cut at its dot: "NUL", "PRN", "COM1", "CONIN$",
+// ...), which the backend maps to its own device. Returns 0 and the handle,
+// or the system error code.
+sys_error open_file(const char* name, std::size_t length, access acc, creation how, bool device,
+                    handle* out);
+
+// Opens (creating if missing) a file for appending text, for log files and
+// the redirected error stream. Returns 0 and the handle, or the error code.
+sys_error open_append(const char* name, handle* out);
+
+enum class file_kind { disk, character, pipe, unknown };
+file_kind file_type(handle h);
+
+// The absolute form of name as the full-path service makes it: the current
+// directory joined with a relative name, "." and ".." folded and repeated
+// separators collapsed, without resolving links or requiring the file to
+// exist. Writes at most size bytes including the NUL. Returns the length of
+// the path (without NUL) when it fits, the size needed (including the NUL)
+// when it does not, and 0 on failure.
+std::size_t full_path(const char* name, char* buf, std::size_t size);
+
+// One system read of at most n bytes. Returns false on failure (last_error
+// holds the code); *got is the number of bytes delivered.
+bool read(handle h, void* buf, std::size_t n, std::size_t* got);
+
+// One system write. Returns false on failure; *written is what the system
+// reports written.
+bool write(handle h, const void* buf, std::size_t n, std::size_t* written);
+
+// Moves the file position by offset bytes from the current position.
+bool seek_relative(handle h, std::int64_t offset);
+
+// Ends the file at its current position.
+bool set_end_of_file(handle h);
+
+bool close(handle h);
+
+// Gives up the rest of this time slice (a zero-length sleep).
+void yield();
+
+// ---------------------------------------------------------------- process
+
+// Ends the process through the standard library's normal exit. Where exit
+// statuses are narrower than 32 bits the parent sees the low bits.
+[[noreturn]] void exit_process(std::uint32_t status);
+
+// Ends the process at once, from any thread, without running exit-time work.
+[[noreturn]] void exit_now(std::uint32_t status);
+
+// Ends the process the way the standard library aborts: its text
+// "abnormal program termination" between line ends on the error stream,
+// the abort signal, exit status 3.
+[[noreturn]] void abort_process();
+
+// Asks for a break into an attached debugger; nothing when there is none.
+void debug_break();
+
+// Asks the system not to show its error dialog boxes.
+void suppress_error_dialogs();
+
+// Clears pending floating-point exception flags and sets round to nearest,
+// double precision and every floating-point exception masked.
+void setup_floating_point();
+
+// Console control events: 0 control-C, 1 control-BREAK, 2 window close.
+// The handler runs on a thread of its own; it returns false to decline.
+using console_handler = bool (*)(unsigned event);
+bool install_console_handler(console_handler handler);
+
+// Processor exceptions, as system exception codes (0xC0000005 access
+// violation, ...). The handler runs on the faulting thread; it returns false
+// to decline, and the exception then takes the system's default course.
+using exception_handler = bool (*)(std::uint32_t code);
+void install_exception_handler(exception_handler handler);
+
+// Makes the file name, opened (created if missing) for appending, the
+// process's error stream from now on: standard_handle(std_stream::error)
+// and everything that writes to the error stream reach the file. Returns 0,
+// or the system error code and the error stream is left as it was.
+sys_error redirect_standard_error(const char* name);
+
+// Raises a noncontinuable exception with the given code.
+[[noreturn]] void raise_noncontinuable(std::uint32_t code);
+
+// ---------------------------------------------------------------- stack walk
+
+struct frame {
+  std::uintptr_t pc;
+  char module[260];  // file name of the module holding pc ("" when unknown)
+};
+
+// Walks the stack outward from the current point, or from the context of
+// the exception being handled. Fills at most max frames and returns their
+// number, or -1 when the platform's stack walk is unavailable.
+int walk_stack(frame* frames, int max);
+
+}  // namespace platform

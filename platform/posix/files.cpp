@@ -1,0 +1,274 @@
+// POSIX backend of the file and handle services. It gives what the original
+// platform gives where users rely on it: the share mode "others may read"
+// (a file that one connection holds cannot be opened again for writing, by
+// this process or another copy of the program, however it is named), the
+// read-only attribute of a file without any write permission bit (read-only
+// for root too), directories refused as access denied, the platform's
+// invalid-name and sharing-violation errors, and the console device names.
+// Files this layer opens never take over a closed standard descriptor.
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+// Errors of the original platform that POSIX has no errno for. They lie far
+// above every errno value.
+constexpr sys_error sharing_violation_code = 0x20000020u;
+constexpr sys_error invalid_name_code = 0x2000007Bu;
+
+// The share mode is kept with an open-file-description lock on one byte far
+// beyond any real data: readers of the program share it, a writer holds it
+// alone. Other programs that do not lock are not affected.
+constexpr off_t share_lock_offset = static_cast<off_t>(LLONG_MAX - 1);
+
+int dup_above_standard(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  // A closed standard stream must stay closed: a data file that took its
+  // descriptor would receive what is meant for the console.
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return moved;
+}
+
+bool take_share_lock(int fd, bool writing) {
+  struct flock lk {};
+  lk.l_type = writing ? F_WRLCK : F_RDLCK;
+  lk.l_whence = SEEK_SET;
+  lk.l_start = share_lock_offset;
+  lk.l_len = 1;
+  return fcntl(fd, F_OFD_SETLK, &lk) == 0;
+}
+
+struct device_path {
+  const char* name;
+  const char* path;
+};
+
+// What the device names stand for on this platform.
+constexpr device_path device_paths[] = {
+    {"NUL", "/dev/null"},      {"CONIN$", "/dev/tty"},    {"CONOUT$", "/dev/tty"},
+    {"CON", "/dev/tty"},       {"PRN", "/dev/lp0"},       {"LPT1", "/dev/lp0"},
+    {"LPT2", "/dev/lp1"},      {"LPT3", "/dev/lp2"},      {"LPT4", "/dev/lp3"},
+    {"COM1", "/dev/ttyS0"},    {"COM2", "/dev/ttyS1"},    {"COM3", "/dev/ttyS2"},
+    {"COM4", "/dev/ttyS3"},
+};
+
+const char* device_file(const char* name) {
+  for (const auto& d : device_paths)
+    if (strcasecmp(d.name, name) == 0) return d.path;
+  return nullptr;
+}
+
+}  // namespace
+
+handle standard_handle(std_stream which) {
+  int fd = which == std_stream::input ? 0 : which == std_stream::output ? 1 : 2;
+  return fcntl(fd, F_GETFD) == -1 ? invalid_handle : fd;
+}
+
+bool is_standard_handle(handle h) { return h >= 0 && h <= 2; }
+
+sys_error last_error() { return static_cast<sys_error>(errno); }
+void set_last_error(sys_error code) { errno = static_cast<int>(code); }
+
+error_class classify(sys_error code) {
+  if (code == 0) return error_class::none;
+  if (code == sharing_violation_code) return error_class::sharing_violation;
+  if (code == invalid_name_code) return error_class::invalid_name;
+  switch (static_cast<int>(code)) {
+    case ENOENT: return error_class::file_not_found;
+    case ENOTDIR: return error_class::path_not_found;
+    case EMFILE:
+    case ENFILE: return error_class::too_many_open_files;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return error_class::access_denied;
+    case EROFS: return error_class::write_protected;
+    case ENXIO:
+    case ENODEV: return error_class::invalid_drive;
+    case EEXIST: return error_class::file_exists;
+    case ENAMETOOLONG: return error_class::name_too_long;
+    case EPIPE: return error_class::broken_pipe;
+    case EINTR: return error_class::operation_aborted;
+    default: return error_class::other;
+  }
+}
+
+bool system_message(sys_error code, char* buf, std::size_t size) {
+  const char* text = nullptr;
+  if (code == sharing_violation_code)
+    text = "The process cannot access the file because it is being used by another process.";
+  else if (code == invalid_name_code)
+    text = "The filename, directory name, or volume label syntax is incorrect.";
+  char local[256];
+  if (!text) {
+    if (code > 4095) return false;
+    // The GNU strerror_r returns its text, which may not be in local.
+    text = strerror_r(static_cast<int>(code), local, sizeof local);
+    if (!text || std::strncmp(text, "Unknown error", 13) == 0) return false;
+  }
+  std::size_t n = std::strlen(text);
+  if (size < n + 2) return false;
+  std::memcpy(buf, text, n);
+  buf[n] = '\n';
+  buf[n + 1] = '\0';
+  return true;
+}
+
+sys_error open_file(const char* name, std::size_t length, access acc, creation how, bool device,
+                    handle* out) {
+  *out = invalid_handle;
+  if (std::memchr(name, '\0', length) != nullptr) return invalid_name_code;
+  const char* path = name;
+  if (device) {
+    path = device_file(name);
+    if (!path) return static_cast<sys_error>(ENODEV);
+  }
+  bool writing = acc == access::read_write;
+  struct stat st {};
+  if (!device && ::stat(path, &st) == 0) {
+    // Directories are refused as access denied, for reading too.
+    if (S_ISDIR(st.st_mode)) return static_cast<sys_error>(EISDIR);
+    // A regular file without any write permission bit carries the read-only
+    // attribute: no user, root included, opens it for writing.
+    if (writing && S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+      return static_cast<sys_error>(EACCES);
+  }
+  int flags = (writing ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
+  if (!device) {
+    if (how != creation::open_existing) flags |= O_CREAT;
+    if (how == creation::create_new) flags |= O_EXCL;
+  }
+  int fd;
+  do fd = ::open(path, flags, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return last_error();
+  fd = dup_above_standard(fd);
+  if (fd < 0) return last_error();
+  if (fstat(fd, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return static_cast<sys_error>(EISDIR);
+    }
+    if (S_ISREG(st.st_mode) && !take_share_lock(fd, writing)) {
+      ::close(fd);
+      return sharing_violation_code;
+    }
+    // Emptied only once the file is ours alone.
+    if (how == creation::create_always && writing && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+      sys_error e = last_error();
+      ::close(fd);
+      return e;
+    }
+  }
+  *out = fd;
+  return 0;
+}
+
+sys_error open_append(const char* name, handle* out) {
+  *out = invalid_handle;
+  int fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return last_error();
+  fd = dup_above_standard(fd);
+  if (fd < 0) return last_error();
+  *out = fd;
+  return 0;
+}
+
+file_kind file_type(handle h) {
+  struct stat st {};
+  if (fstat(static_cast<int>(h), &st) != 0) return file_kind::unknown;
+  if (S_ISREG(st.st_mode)) return file_kind::disk;
+  if (S_ISCHR(st.st_mode)) return file_kind::character;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return file_kind::pipe;
+  return file_kind::unknown;
+}
+
+std::size_t full_path(const char* name, char* buf, std::size_t size) {
+  if (name[0] == '\0') return 0;
+  // Joined and folded in a work area of its own; PATH_MAX bounds what any
+  // current directory can be.
+  char work[PATH_MAX * 2 + 2];
+  std::size_t len = 0;
+  if (name[0] != '/') {
+    if (!getcwd(work, PATH_MAX)) return 0;
+    len = std::strlen(work);
+    work[len++] = '/';
+  }
+  std::size_t nlen = std::strlen(name);
+  if (len + nlen + 1 > sizeof work) return 0;
+  std::memcpy(work + len, name, nlen + 1);
+  len += nlen;
+  bool trailing = work[len - 1] == '/';
+
+  // Fold ".", ".." and repeated separators component by component, in place:
+  // the output never runs ahead of the input.
+  std::size_t w = 0;  // written length; the result always starts with '/'
+  std::size_t r = 0;
+  while (r < len) {
+    while (r < len && work[r] == '/') ++r;
+    std::size_t start = r;
+    while (r < len && work[r] != '/') ++r;
+    std::size_t n = r - start;
+    if (n == 0) break;
+    if (n == 1 && work[start] == '.') continue;
+    if (n == 2 && work[start] == '.' && work[start + 1] == '.') {
+      while (w > 0 && work[w - 1] != '/') --w;
+      if (w > 0) --w;
+      continue;
+    }
+    work[w++] = '/';
+    std::memmove(work + w, work + start, n);
+    w += n;
+  }
+  if (w == 0 || (trailing && work[w - 1] != '/')) work[w++] = '/';
+  if (w + 1 > size) return w + 1;
+  std::memcpy(buf, work, w);
+  buf[w] = '\0';
+  return w;
+}
+
+bool read(handle h, void* buf, std::size_t n, std::size_t* got) {
+  *got = 0;
+  ssize_t r = ::read(static_cast<int>(h), buf, n);
+  if (r < 0) return false;
+  *got = static_cast<std::size_t>(r);
+  return true;
+}
+
+bool write(handle h, const void* buf, std::size_t n, std::size_t* written) {
+  *written = 0;
+  ssize_t r;
+  do r = ::write(static_cast<int>(h), buf, n);
+  while (r < 0 && errno == EINTR);
+  if (r < 0) return false;
+  *written = static_cast<std::size_t>(r);
+  return true;
+}
+
+bool seek_relative(handle h, std::int64_t offset) {
+  return lseek(static_cast<int>(h), static_cast<off_t>(offset), SEEK_CUR) != static_cast<off_t>(-1);
+}
+
+bool set_end_of_file(handle h) {
+  off_t pos = lseek(static_cast<int>(h), 0, SEEK_CUR);
+  if (pos == static_cast<off_t>(-1)) return false;
+  return ftruncate(static_cast<int>(h), pos) == 0;
+}
+
+bool close(handle h) { return ::close(static_cast<int>(h)) == 0; }
+
+void yield() { sched_yield(); }
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+// Environment switches: a variable is true when it exists and its value
+// starts with T, t, Y or y, or consists of decimal digits only and is not
+// zero; everything else (empty, a sign or blank before the digits, any other
+// text, a missing variable) is false.
+#pragma once
+
+namespace runtime {
+
+bool for_check_env_name(const char* name);
+// The rule itself, on a value (nullptr: the variable is not set).
+bool switch_value_is_true(const char* value);
+
+}  // namespace runtime

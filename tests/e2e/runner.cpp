@@ -1,0 +1,240 @@
+// The end-to-end runner's process handling: fork and exec of the program
+// command with pipes or a file for standard input, pipes for standard output
+// and the error stream, streams closed on request, a pseudo-terminal for the
+// cases that depend on a console, and a time limit.
+#include "e2e/runner.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace e2e {
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+void child_environment(const run_options& o) {
+  for (const auto& name : o.unset) unsetenv(name.c_str());
+  for (const auto& [k, v] : o.env) setenv(k.c_str(), v.c_str(), 1);
+  if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(127);
+}
+
+[[noreturn]] void exec_program() {
+  std::vector<std::string> cmd = program_command();
+  std::vector<char*> argv;
+  for (auto& w : cmd) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+void finish(pid_t pid, run_result& r, clock_type::time_point deadline) {
+  int st = 0;
+  for (;;) {
+    pid_t w = waitpid(pid, &st, WNOHANG);
+    if (w == pid) break;
+    if (clock_type::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+      r.timed_out = true;
+      break;
+    }
+    usleep(1000);
+  }
+  if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
+  if (WIFSIGNALED(st)) r.signal = WTERMSIG(st);
+}
+
+// Reads the given descriptors until all are at end of file or the deadline.
+void drain(std::vector<std::pair<int, std::string*>> fds, clock_type::time_point deadline,
+           pid_t pid, run_result& r) {
+  char buf[65536];
+  while (!fds.empty()) {
+    std::vector<pollfd> p;
+    for (auto& f : fds) p.push_back({f.first, POLLIN, 0});
+    int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now()).count());
+    if (left <= 0) {
+      kill(pid, SIGKILL);
+      r.timed_out = true;
+      break;
+    }
+    if (poll(p.data(), p.size(), left) < 0 && errno != EINTR) break;
+    for (std::size_t i = p.size(); i-- > 0;) {
+      if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t n = ::read(p[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        fds[i].second->append(buf, static_cast<std::size_t>(n));
+      } else {
+        ::close(p[i].fd);
+        fds.erase(fds.begin() + static_cast<long>(i));
+      }
+    }
+  }
+  for (auto& f : fds) ::close(f.first);
+}
+
+}  // namespace
+
+std::vector<std::string> program_command() {
+  const char* env = std::getenv("RELERR_PROGRAM");
+  std::string line = env && *env ? env : RELERR_DEFAULT_PROGRAM;
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool program_is_windows() {
+  for (const auto& w : program_command())
+    if (w.size() > 4 && w.compare(w.size() - 4, 4, ".exe") == 0) return true;
+  return false;
+}
+
+std::string source_dir() { return RELERR_SOURCE_DIR; }
+
+std::string make_temp_dir() {
+  const char* base = std::getenv("RELERR_TEST_TMP");
+  std::string root = base && *base ? base : "/tmp";
+  mkdir(root.c_str(), 0777);
+  std::string tmpl = root + "/relerr-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) return root;
+  return buf.data();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+run_result run_program(const run_options& o) {
+  run_result r;
+  int in[2], out[2], err[2];
+  if (pipe(in) || pipe(out) || pipe(err)) return r;
+  std::string input_file;
+  if (o.input_from_file) {
+    input_file = make_temp_dir() + "/stdin";
+    write_file(input_file, o.input);
+  }
+  auto deadline = clock_type::now() + std::chrono::milliseconds(o.timeout_ms);
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    if (o.input_from_file) {
+      int fd = open(input_file.c_str(), O_RDONLY);
+      dup2(fd, 0);
+      ::close(fd);
+    } else {
+      dup2(in[0], 0);
+    }
+    if (!o.stdout_file.empty()) {
+      int fd = open(o.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      dup2(fd, 1);
+      ::close(fd);
+    } else {
+      dup2(out[1], 1);
+    }
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    if (o.close_stdin) ::close(0);
+    if (o.close_stdout) ::close(1);
+    if (o.close_stderr) ::close(2);
+    child_environment(o);
+    exec_program();
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  // The whole input at once; a program that stops reading early gets no
+  // more, and that is no failure of the runner.
+  signal(SIGPIPE, SIG_IGN);
+  std::size_t done = 0;
+  while (done < o.input.size() && !o.input_from_file) {
+    ssize_t n = ::write(in[1], o.input.data() + done, o.input.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(in[1]);
+  drain({{out[0], &r.out}, {err[0], &r.err}}, deadline, pid, r);
+  finish(pid, r, deadline);
+  return r;
+}
+
+run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& steps) {
+  run_result r;
+  int err[2];
+  if (pipe(err)) return r;
+  auto deadline = clock_type::now() + std::chrono::milliseconds(o.timeout_ms);
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    dup2(err[1], 2);
+    ::close(err[0]);
+    ::close(err[1]);
+    child_environment(o);
+    exec_program();
+  }
+  ::close(err[1]);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  fcntl(err[0], F_SETFL, O_NONBLOCK);
+  char buf[4096];
+  auto pump = [&](int wait_ms) {
+    pollfd p[2] = {{master, POLLIN, 0}, {err[0], POLLIN, 0}};
+    if (poll(p, 2, wait_ms) <= 0) return;
+    ssize_t n;
+    while ((n = ::read(master, buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
+    while ((n = ::read(err[0], buf, sizeof buf)) > 0) r.err.append(buf, static_cast<std::size_t>(n));
+  };
+  for (const auto& s : steps) {
+    while (!s.wait_for.empty() && r.out.find(s.wait_for) == std::string::npos &&
+           clock_type::now() < deadline)
+      pump(20);
+    // Give the program time to reach its read after the prompt appeared.
+    for (int i = 0; i < 10; ++i) pump(10);
+    if (s.signal) kill(pid, s.signal);
+    if (!s.send.empty() && ::write(master, s.send.data(), s.send.size()) < 0) break;
+  }
+  int st = 0;
+  while (waitpid(pid, &st, WNOHANG) == 0) {
+    if (clock_type::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+      r.timed_out = true;
+      break;
+    }
+    pump(10);
+  }
+  pump(0);
+  for (int i = 0; i < 5; ++i) pump(5);
+  ::close(master);
+  ::close(err[0]);
+  if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
+  if (WIFSIGNALED(st)) r.signal = WTERMSIG(st);
+  return r;
+}
+
+}  // namespace e2e

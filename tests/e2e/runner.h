@@ -1,0 +1,61 @@
+// The end-to-end runner: starts the program under test in a directory of its
+// own, with given standard input, environment and closed streams, and gives
+// back standard output, the error stream and the exit status, byte for byte.
+// The program is the command line in RELERR_PROGRAM (words separated by
+// blanks, e.g. "wine64 /path/relerr.exe"); by default the relerr built with
+// these tests.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+struct run_options {
+  std::string input;             // standard input
+  bool input_from_file = false;  // redirect from a file instead of a pipe
+  std::vector<std::pair<std::string, std::string>> env;  // set for the run
+  std::vector<std::string> unset;                        // removed for the run
+  std::string cwd;               // working directory (default: the test's)
+  bool close_stdin = false;
+  bool close_stdout = false;
+  bool close_stderr = false;
+  std::string stdout_file;       // standard output goes to this file
+  int timeout_ms = 30000;
+};
+
+struct run_result {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or -1 when ended by a signal
+  int signal = 0;   // the signal that ended it
+  bool timed_out = false;
+};
+
+// The command line of the program under test.
+std::vector<std::string> program_command();
+// True when the program under test runs under an emulator of the original
+// platform (absolute names then have the drive form, platform texts differ).
+bool program_is_windows();
+
+run_result run_program(const run_options& options);
+
+// A fresh directory for one test.
+std::string make_temp_dir();
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+std::string source_dir();
+
+// Drives the program through a pseudo-terminal: `steps` are written one by
+// one after the given output has appeared on the terminal (empty: at once);
+// a step may send a signal to the program instead of text.
+struct tty_step {
+  std::string wait_for;  // terminal output to wait for first
+  std::string send;      // bytes to type
+  int signal = 0;        // or a signal to deliver to the program
+};
+run_result run_on_terminal(const run_options& options, const std::vector<tty_step>& steps);
+
+}  // namespace e2e
