@@ -1,0 +1,288 @@
+// Real field input. Owns the scan of an exponent field into an IEEE single:
+// the syntax (leading blanks, sign, mantissa, exponent part with or without
+// its letter, the words Inf, Infinity and NaN), the value rule (up to 27
+// significant digits in three groups of nine, the implied fraction d and the
+// scale factor k), and the fixed double-precision steps that fix the bits of
+// the result: the integer M of the kept digits, one multiplication by a
+// tabulated power of ten, and the narrowing to single precision with its own
+// rounding of subnormal values. The steps are followed exactly; this is not a
+// correctly rounded parser. One pass over the text, no copies, no allocation.
+#include "fmtio/cvt_text_to_real.h"
+
+#include <bit>
+#include <cfloat>
+#include <cstdint>
+
+#include "fmtio/pow10_table.h"
+
+// Every double operation below must round once, to double: no wider
+// intermediates, no fused multiply-add, no relaxed math.
+static_assert(FLT_EVAL_METHOD == 0, "the real scanner needs double arithmetic evaluated in double");
+#if defined(__FAST_MATH__) || defined(_M_FP_FAST)
+#error "the real scanner must not be built with fast-math: its results depend on IEEE rounding"
+#endif
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#endif
+
+namespace fmtio {
+
+namespace {
+
+constexpr int status_ok = 0;
+constexpr int status_failed = 1;
+
+constexpr std::uint32_t sign_bit = 0x80000000u;
+constexpr std::uint32_t infinity_bits = 0x7F800000u;
+// The NaN that the word NaN reads as, whatever sign stands before it: sign
+// set, quiet bit set, rest of the fraction clear.
+constexpr std::uint32_t nan_bits = 0xFFC00000u;
+
+constexpr int digits_per_group = 9;
+constexpr int max_kept_digits = 3 * digits_per_group;
+// Exponent parts longer than this (after leading zeros) overflow or vanish.
+constexpr int max_exponent_digits = 4;
+// Bounds on p, the decimal exponent of the value written as 0.D x 10^p.
+constexpr int max_decade = 39;
+constexpr int min_decade = -45;
+// The scaling exponent e = p - kept lies in min_scale .. max_scale; every
+// factor it needs must be a row of the table.
+constexpr int min_scale = min_decade - max_kept_digits;
+constexpr int max_scale = max_decade - 1;
+static_assert(max_scale <= pow10_last);
+static_assert(pow10_first - 1 - pow10_minus66.exponent <= pow10_last);
+static_assert(pow10_minus66.exponent - 1 - pow10_minus85.exponent <= pow10_last);
+static_assert(min_scale - pow10_minus85.exponent >= pow10_first);
+
+// Narrowing thresholds on the magnitude x.
+constexpr double overflow_threshold = 0x1.ffffffp+127;  // (2 - 2^-24) x 2^127
+constexpr double normal_threshold = 0x1.ffffffp-127;    // (1 - 2^-25) x 2^-126
+constexpr double zero_threshold = 0x1p-150;
+constexpr double subnormal_units = 0x1p+149;  // 1 / (smallest subnormal)
+
+int store(float* result, std::uint32_t bits, int status) {
+  *result = std::bit_cast<float>(bits);
+  return status;
+}
+
+std::uint32_t sign_of(bool negative) { return negative ? sign_bit : 0u; }
+
+int zero(float* result, bool negative) { return store(result, sign_of(negative), status_ok); }
+
+int overflow(float* result, bool negative) {
+  return store(result, infinity_bits | sign_of(negative), status_failed);
+}
+
+// Characters left over: invalid, and the value is +0.0.
+int invalid(float* result) { return store(result, 0u, status_failed); }
+
+// ASCII letter c matches the lower-case letter lower in either case.
+bool is_letter(unsigned c, char lower) { return (c | 0x20u) == static_cast<unsigned char>(lower); }
+
+bool is_exponent_letter(unsigned c) {
+  return is_letter(c, 'e') || is_letter(c, 'd') || is_letter(c, 'q');
+}
+
+// True when [p, end) begins with word (lower case) in any mix of cases.
+bool starts_with_word(const unsigned char* p, const unsigned char* end, const char* word) {
+  for (; *word != '\0'; ++p, ++word) {
+    if (p == end || !is_letter(*p, *word)) return false;
+  }
+  return true;
+}
+
+// A special word fills the rest of the text from its first letter. "Inf" may
+// go on only to "Infinity": an 'i' after "Inf" commits to the long word, so
+// "Infin" is a broken word (+0.0) while "Inf " is an infinity with junk
+// after it. Junk after a whole word keeps the special value but fails.
+int scan_special(const unsigned char* p, const unsigned char* end, bool negative, float* result) {
+  const auto rest = end - p;
+  if (starts_with_word(p, end, "nan")) {
+    return store(result, nan_bits, rest == 3 ? status_ok : status_failed);
+  }
+  if (!starts_with_word(p, end, "inf")) return invalid(result);
+  std::ptrdiff_t word_length = 3;
+  if (rest > 3 && is_letter(p[3], 'i')) {
+    if (!starts_with_word(p, end, "infinity")) return invalid(result);
+    word_length = 8;
+  }
+  return store(result, infinity_bits | sign_of(negative),
+               rest == word_length ? status_ok : status_failed);
+}
+
+// x = M x P(e), rounded to double. P(e) is the tabulated double nearest to
+// 10^e; below the table it is itself a rounded product of two rows, and M
+// is multiplied by that product.
+double scale(double m, int e) {
+  double factor;
+  if (e >= pow10_first) {
+    factor = pow10_nearest(e);
+  } else if (e >= pow10_minus66.exponent) {
+    factor = pow10_nearest(e - pow10_minus66.exponent) * pow10_minus66.value;
+  } else {
+    factor = pow10_nearest(e - pow10_minus85.exponent) * pow10_minus85.value;
+  }
+  return m * factor;
+}
+
+// Single precision from the magnitude x, then the sign. Normal results round
+// to nearest with ties to even; subnormal ones count units of 2^-149 with
+// halves rounded up, built from their bits so that no flush-to-zero mode can
+// touch them.
+int narrow(double x, bool negative, float* result) {
+  if (x >= overflow_threshold) return overflow(result, negative);
+  if (x >= normal_threshold) {
+    const float rounded = static_cast<float>(x);
+    return store(result, std::bit_cast<std::uint32_t>(rounded) | sign_of(negative), status_ok);
+  }
+  if (x <= zero_threshold) return zero(result, negative);
+  const double units = x * subnormal_units;  // exact: a power-of-two scaling
+  auto q = static_cast<std::uint32_t>(units);
+  if (units - q >= 0.5) ++q;  // the difference is exact
+  return store(result, q | sign_of(negative), status_ok);
+}
+
+}  // namespace
+
+int cvtas_a_to_s(const char* text, std::size_t length, int k, unsigned d, std::uint32_t options,
+                 float* result) {
+  const bool blanks_ignored = (options & cvt_blanks_ignored) != 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* const end = p + length;
+
+  // Start: blanks and the control bytes tab .. carriage return, then a sign.
+  while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+
+  // Mantissa. Leading zeros are not significant; of the significant digits
+  // the first 27 are kept in groups of nine (the group being filled stays in
+  // a register) and the rest only counted.
+  std::uint32_t filling = 0;  // the group being filled
+  int filled = 0;             // its digits; 0 until the first significant one
+  std::uint32_t full[2] = {0, 0};
+  int full_groups = 0;
+  std::int64_t dropped = 0;
+  std::int64_t digits = 0;            // every mantissa digit, leading zeros too
+  std::int64_t digits_at_point = -1;  // -1: no point
+  bool has_exponent = false;
+  for (; p < end; ++p) {
+    const unsigned c = *p;
+    const unsigned digit = c - '0';
+    if (digit < 10) {
+      ++digits;
+      if (filled == 0 && digit == 0) continue;
+      if (filled < digits_per_group) {
+        filling = filling * 10 + digit;
+        ++filled;
+      } else if (full_groups < 2) {
+        full[full_groups++] = filling;
+        filling = digit;
+        filled = 1;
+      } else {
+        ++dropped;
+      }
+      continue;
+    }
+    if (c == ' ' && blanks_ignored) continue;
+    if (c == '.') {
+      if (digits_at_point >= 0) return invalid(result);
+      digits_at_point = digits;
+      continue;
+    }
+    if (is_exponent_letter(c)) {
+      // A letter that ends the text opens no exponent part.
+      ++p;
+      has_exponent = p < end;
+      break;
+    }
+    if (c == '+' || c == '-') {
+      // A bare sign after the mantissa starts the exponent: '1.0+6'.
+      has_exponent = true;
+      break;
+    }
+    if (digits == 0 && digits_at_point < 0 && (is_letter(c, 'i') || is_letter(c, 'n'))) {
+      return scan_special(p, end, negative, result);
+    }
+    return invalid(result);
+  }
+
+  // Exponent part: blanks, one sign before the first digit, digits.
+  int exponent = 0;
+  int exponent_digits = 0;  // after leading zeros, counted up to one too many
+  bool exponent_negative = false;
+  bool sign_allowed = true;
+  if (has_exponent) {
+    for (; p < end; ++p) {
+      const unsigned c = *p;
+      const unsigned digit = c - '0';
+      if (digit < 10) {
+        sign_allowed = false;
+        if ((exponent_digits > 0 || digit != 0) && exponent_digits <= max_exponent_digits) {
+          exponent = exponent * 10 + static_cast<int>(digit);
+          ++exponent_digits;
+        }
+        continue;
+      }
+      if (c == ' ' && blanks_ignored) continue;
+      if ((c == '+' || c == '-') && sign_allowed) {
+        sign_allowed = false;
+        exponent_negative = c == '-';
+        continue;
+      }
+      return invalid(result);
+    }
+  }
+
+  // No significant digit: a zero, negative only for a minus sign before at
+  // least one digit ('-0' but not '-').
+  if (filled == 0) return zero(result, negative && digits > 0);
+
+  // Without a point the last d digits are the fraction; without an exponent
+  // the scale factor divides by 10^k.
+  const int kept = full_groups * digits_per_group + filled;
+  const std::int64_t fraction =
+      digits_at_point >= 0 ? digits - digits_at_point : static_cast<std::int64_t>(d);
+  std::int64_t decimal_exponent = -static_cast<std::int64_t>(k);
+  if (has_exponent) {
+    if (exponent_digits > max_exponent_digits) {
+      return exponent_negative ? zero(result, negative) : overflow(result, negative);
+    }
+    decimal_exponent = exponent_negative ? -exponent : exponent;
+  }
+  const std::int64_t decade = decimal_exponent - fraction + kept + dropped;
+  if (decade > max_decade) return overflow(result, negative);
+  if (decade < min_decade) return zero(result, negative);
+
+  // M in double: the first group; then a full second group that is not the
+  // last; then the last group scaled by its own digit count. Each product and
+  // each sum rounds to double on its own.
+  double m = filling;
+  if (full_groups == 1) {
+    const double shifted = full[0] * pow10_nearest(filled);
+    m = shifted + filling;
+  } else if (full_groups == 2) {
+    const double shifted = full[0] * pow10_nearest(digits_per_group);
+    const double two_groups = shifted + full[1];
+    const double shifted_last = two_groups * pow10_nearest(filled);
+    m = shifted_last + filling;
+  }
+
+  // e = E - f + dropped digits = decade - kept.
+  const int e = static_cast<int>(decade - kept);
+  return narrow(scale(m, e), negative, result);
+}
+
+int cvt_text_to_ieee_s(const char* text, std::size_t length, int k, unsigned d,
+                       std::uint32_t options, float* result) {
+  if (length == 0) {
+    *result = 0.0f;
+    return status_ok;
+  }
+  return cvtas_a_to_s(text, length, k, d, options, result) == status_ok ? status_ok : status_failed;
+}
+
+}  // namespace fmtio

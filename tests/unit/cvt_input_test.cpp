@@ -1,0 +1,440 @@
+// Tests of the numeric field scanners: the integer scan with its three layers
+// and ranges, the real scan of exponent fields as the input statements call
+// it (d = 4, k = 1), the table of powers of ten against the exact decimal
+// powers, the fixed double-precision steps where they differ from a correctly
+// rounded parse, subnormal results, and a seeded round trip of single values
+// through the text forms a data file may hold.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "fmtio/cvt_text_to_int.h"
+#include "fmtio/cvt_text_to_real.h"
+#include "fmtio/pow10_table.h"
+
+namespace {
+
+using namespace std::literals;
+
+constexpr std::uint32_t blanks_ignored = fmtio::cvt_blanks_ignored;
+
+constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+constexpr std::uint32_t plus_zero = 0x00000000u;
+constexpr std::uint32_t minus_zero = 0x80000000u;
+constexpr std::uint32_t plus_inf = 0x7F800000u;
+constexpr std::uint32_t minus_inf = 0xFF800000u;
+constexpr std::uint32_t word_nan = 0xFFC00000u;
+
+constexpr int ok = 0;
+constexpr int failed = 1;
+
+struct real_result {
+  int status;
+  std::uint32_t bits;
+};
+
+real_result scan_real(std::string_view text, int k, unsigned d,
+                      std::uint32_t options = blanks_ignored) {
+  float value = 1.0f;  // must be overwritten
+  const int status = fmtio::cvt_text_to_ieee_s(text.data(), text.size(), k, d, options, &value);
+  return {status, bits(value)};
+}
+
+std::string shown(std::string_view text) { return testing::PrintToString(std::string(text)); }
+
+// ---------------------------------------------------------------- integers
+
+struct int_case {
+  std::string_view text;
+  int status;
+  std::int32_t value;
+};
+
+constexpr int_case int_cases[] = {
+    {"-2147483648", fmtio::cvt_status_ok, INT32_MIN},
+    {"2147483647", fmtio::cvt_status_ok, INT32_MAX},
+    {"+2147483647", fmtio::cvt_status_ok, INT32_MAX},
+    {"2147483648", fmtio::cvt_status_range, 0},
+    {"-2147483649", fmtio::cvt_status_range, 0},
+    {"9223372036854775808", fmtio::cvt_status_range, 0},
+    {"99999999999999999999999", fmtio::cvt_status_range, 0},
+    {"00000000000000000000000000042", fmtio::cvt_status_ok, 42},
+    {" 1 2", fmtio::cvt_status_ok, 12},
+    {"- 5", fmtio::cvt_status_ok, -5},
+    {"  -  1 2  ", fmtio::cvt_status_ok, -12},
+    {"   12", fmtio::cvt_status_ok, 12},
+    {"+", fmtio::cvt_status_ok, 0},
+    {"-", fmtio::cvt_status_ok, 0},
+    {"  -   ", fmtio::cvt_status_ok, 0},
+    {"", fmtio::cvt_status_ok, 0},
+    {"           ", fmtio::cvt_status_ok, 0},
+    {"12a", fmtio::cvt_status_invalid, 0},
+    {"1.0", fmtio::cvt_status_invalid, 0},
+    {"1,0", fmtio::cvt_status_invalid, 0},
+    {"1_000", fmtio::cvt_status_invalid, 0},
+    {"1-2", fmtio::cvt_status_invalid, 0},
+    {"+-1", fmtio::cvt_status_invalid, 0},
+    {"\t5", fmtio::cvt_status_invalid, 0},
+    {" \t5", fmtio::cvt_status_invalid, 0},
+    {"\t", fmtio::cvt_status_invalid, 0},
+    {"-\t5", fmtio::cvt_status_invalid, 0},
+    {"5\t", fmtio::cvt_status_invalid, 0},
+    {"1\0"sv, fmtio::cvt_status_invalid, 0},
+    {"99999999999999999999999x", fmtio::cvt_status_invalid, 0},
+};
+
+TEST(CvtTextToInteger, FieldTexts) {
+  for (const int_case& c : int_cases) {
+    SCOPED_TRACE(shown(c.text));
+    std::int32_t value = 77;
+    EXPECT_EQ(fmtio::cvt_text_to_integer(c.text.data(), c.text.size(), blanks_ignored, &value),
+              c.status);
+    EXPECT_EQ(value, c.value);
+  }
+}
+
+TEST(CvtTextToInteger, WiderLayersHaveTheirOwnRanges) {
+  std::int64_t wide = 1;
+  EXPECT_EQ(fmtio::cvt_text_to_integer64("-9223372036854775808", 20, blanks_ignored, &wide), 0);
+  EXPECT_EQ(wide, INT64_MIN);
+  EXPECT_EQ(fmtio::cvt_text_to_integer64("9223372036854775808", 19, blanks_ignored, &wide),
+            fmtio::cvt_status_range);
+  EXPECT_EQ(wide, 0);
+
+  std::uint64_t digits = 1;
+  EXPECT_EQ(fmtio::cvt_text_to_unsigned64("18446744073709551615", 20, blanks_ignored, &digits), 0);
+  EXPECT_EQ(digits, UINT64_MAX);
+  EXPECT_EQ(fmtio::cvt_text_to_unsigned64("18446744073709551616", 20, blanks_ignored, &digits),
+            fmtio::cvt_status_range);
+  EXPECT_EQ(digits, 0u);
+  // The digit layer takes no sign.
+  EXPECT_EQ(fmtio::cvt_text_to_unsigned64("-1", 2, blanks_ignored, &digits),
+            fmtio::cvt_status_invalid);
+}
+
+TEST(CvtTextToInteger, InnerBlanksAreBytesUnlessIgnored) {
+  std::int32_t value = 1;
+  EXPECT_EQ(fmtio::cvt_text_to_integer(" 1 2", 4, 0, &value), fmtio::cvt_status_invalid);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(fmtio::cvt_text_to_integer("  12", 4, 0, &value), fmtio::cvt_status_ok);
+  EXPECT_EQ(value, 12);
+}
+
+// ---------------------------------------------------------------- reals
+
+struct real_case {
+  std::string_view text;
+  int status;
+  std::uint32_t bits;
+};
+
+template <std::size_t N>
+void expect_scans(const real_case (&cases)[N], int k, unsigned d) {
+  for (const real_case& c : cases) {
+    SCOPED_TRACE(shown(c.text));
+    const real_result r = scan_real(c.text, k, d);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.bits, c.bits);
+  }
+}
+
+// Exponent fields as the data files hold them: d = 4, k = 1.
+constexpr real_case field_cases[] = {
+    {" 1.000000+6", ok, bits(1000000.0f)},
+    {" 2.345600-1", ok, bits(0.23456f)},
+    {"-2.345600-1", ok, bits(-0.23456f)},
+    {"12345", ok, bits(0.12345f)},
+    {"1.5", ok, bits(0.15f)},
+    {"5.", ok, bits(0.5f)},
+    {".5E0", ok, bits(0.5f)},
+    {"1e2", ok, bits(0.01f)},
+    {"15E1", ok, bits(0.015f)},
+    {"1.0d2", ok, bits(100.0f)},
+    {"1.0Q2", ok, bits(100.0f)},
+    {"1.0E 5", ok, bits(100000.0f)},
+    {"1.0E +5", ok, bits(100000.0f)},
+    {"1.0E+00005", ok, bits(100000.0f)},
+    {"1 2 3", ok, bits(0.00123f)},
+    {"1.0E+", ok, bits(1.0f)},
+    {"1.0+", ok, bits(1.0f)},
+    {"1.0E ", ok, bits(1.0f)},
+    {"    1.2345E", ok, bits(0.12345f)},
+    {"-0", ok, minus_zero},
+    {"-0.000E+05", ok, minus_zero},
+    {"-", ok, plus_zero},
+    {"+", ok, plus_zero},
+    {".", ok, plus_zero},
+    {"E5", ok, plus_zero},
+    {"-E5", ok, plus_zero},
+    {"           ", ok, plus_zero},
+    {"0.0E+99", ok, plus_zero},
+    {"1.0E+99999", failed, plus_inf},
+    {"-1.0E+12345", failed, minus_inf},
+    {"1.0E-12345", ok, plus_zero},
+    {"-1E-99", ok, minus_zero},
+    {"   Infinity", ok, plus_inf},
+    {"Inf", ok, plus_inf},
+    {"-INFINITY", ok, minus_inf},
+    {"+ iNf", ok, plus_inf},
+    {"Inf  ", failed, plus_inf},
+    {"-Infx", failed, minus_inf},
+    {"Infinity ", failed, plus_inf},
+    {"NaN", ok, word_nan},
+    {"-nan", ok, word_nan},
+    {"+NAN", ok, word_nan},
+    {"NaN ", failed, word_nan},
+    {"Infin", failed, plus_zero},
+    {"-Infinit", failed, plus_zero},
+    {"In", failed, plus_zero},
+    {"Na", failed, plus_zero},
+    {"In f", failed, plus_zero},
+    {"1Inf", failed, plus_zero},
+    {".NaN", failed, plus_zero},
+    {"1.2.3", failed, plus_zero},
+    {"1E+-5", failed, plus_zero},
+    {"1E5+3", failed, plus_zero},
+    {"1.0+-5", failed, plus_zero},
+    {"1.5\t", failed, plus_zero},
+    {"-1,5", failed, plus_zero},
+    {"1_5", failed, plus_zero},
+    {"1.5E2x", failed, plus_zero},
+    {"\t1.5", ok, bits(0.15f)},
+    {"\r\n\v\f 1.5", ok, bits(0.15f)},
+    {"3.4028235E38", ok, bits(FLT_MAX)},
+    {"-3.4028235E38", ok, bits(-FLT_MAX)},
+    {"3.5E38", failed, plus_inf},
+    {"-3.5E38", failed, minus_inf},
+    {"1.17549435E-38", ok, bits(FLT_MIN)},
+    {"1.4E-45", ok, 0x00000001u},
+    {"1E-39", ok, 71u},  // no point: 10^-43
+    {"7.006E-46", ok, plus_zero},
+    {"-7.006E-46", ok, minus_zero},
+    {"1E-45", ok, plus_zero},
+    // Digits past the 27th are dropped and only raise the exponent; long
+    // runs of leading zeros are not digits at all.
+    {"123456789012345678901234567890", ok, bits(1.23456789012345678901234567890e24f)},
+    {"12345678901234567890.E0", ok, bits(12345678901234567890.0f)},
+    {"98765432109876543210987654321098765E-60", ok, bits(98765432109876543210987654321098765e-64f)},
+    {"0.0000000000000000000000000000000000000000000000000012345E+40", ok, bits(1.2345e-11f)},
+    {"10000000000000000000000000000000000000000.E-50", ok, bits(1e-10f)},
+};
+
+TEST(CvtTextToIeeeS, ExponentFieldTexts) { expect_scans(field_cases, 1, 4); }
+
+TEST(CvtTextToIeeeS, EmptyTextIsPlusZeroWithoutScanning) {
+  const real_result r = scan_real(""sv, 1, 4);
+  EXPECT_EQ(r.status, ok);
+  EXPECT_EQ(r.bits, plus_zero);
+}
+
+TEST(CvtTextToIeeeS, ScannerProperReportsFailureAndStoresItsValue) {
+  float value = 0.0f;
+  EXPECT_NE(fmtio::cvtas_a_to_s("-3.5E38", 7, 1, 4, blanks_ignored, &value), 0);
+  EXPECT_EQ(bits(value), minus_inf);
+  EXPECT_EQ(fmtio::cvtas_a_to_s("1.5", 3, 1, 4, blanks_ignored, &value), 0);
+  EXPECT_EQ(bits(value), bits(0.15f));
+}
+
+struct scaled_case {
+  std::string_view text;
+  int k;
+  unsigned d;
+  float value;
+};
+
+// d places the point only when the text has none; k divides by 10^k only
+// when the text has no exponent.
+constexpr scaled_case scaled_cases[] = {
+    {"12345", 0, 0, 12345.0f}, {"12345", 0, 2, 123.45f}, {"12345", -2, 4, 123.45f},
+    {"1.5", -1, 0, 15.0f},     {"1.5E2", 3, 7, 150.0f},  {"15E1", 3, 1, 15.0f},
+    {"1.5E", 2, 0, 0.015f},    {"-12", 0, 1, -1.2f},     {"1.5E0", -30, 9, 1.5f},
+};
+
+TEST(CvtTextToIeeeS, ScaleFactorAndDigitCount) {
+  for (const scaled_case& c : scaled_cases) {
+    SCOPED_TRACE(shown(c.text) + " k=" + std::to_string(c.k) + " d=" + std::to_string(c.d));
+    const real_result r = scan_real(c.text, c.k, c.d);
+    EXPECT_EQ(r.status, ok);
+    EXPECT_EQ(r.bits, bits(c.value));
+  }
+}
+
+TEST(CvtTextToIeeeS, InnerBlanksAreBytesUnlessIgnored) {
+  EXPECT_EQ(scan_real("  1.5", 1, 4, 0).bits, bits(0.15f));
+  EXPECT_EQ(scan_real("1 .5", 1, 4, 0).status, failed);
+  EXPECT_EQ(scan_real("1.5E 2", 1, 4, 0).status, failed);
+}
+
+// Texts on which the fixed double steps and a correctly rounded parse part
+// ways; the expected bits follow the steps (M, one product, the narrowing).
+constexpr real_case double_step_cases[] = {
+    // Just above a midpoint between two singles, but M x P(e) lands on the
+    // midpoint itself and ties go to even: the lower single.
+    {"4.264786376953125000000001E+03", ok, 0x4585464Au},
+    {"4.5863590400000001E+09", ok, 0x4F88AF24u},
+    {"2.371841009952994885632001E+23", ok, 0x6648E71Au},
+    // Just below the midpoint of 2 and 3 units of 2^-149, but x lands on it
+    // and subnormal halves round up.
+    {"3.503246160812042677E-45", ok, 0x00000003u},
+};
+
+// Texts whose bits depend on the order of the steps: M from the groups in
+// double rather than exactly, and below 10^-46 the product of two powers of
+// ten rather than the nearest double to 10^e.
+constexpr real_case step_order_cases[] = {
+    {"1.3166345953941345215E+00", ok, 0x3FA8877Cu},  // exact M gives 0x3FA8877B
+    {"4.1474318223247420874E+28", ok, 0x6F0602C1u},  // exact M gives 0x6F0602C0
+    {"3.336569976141545203E-38", ok, 0x0135A8FFu},   // 10^-56 in one gives 0x0135A900
+};
+
+TEST(CvtTextToIeeeS, FollowsTheDoubleStepsNotCorrectRounding) {
+  expect_scans(double_step_cases, 0, 0);
+  // A parse that rounds once from the exact decimal gives other bits.
+  for (const real_case& c : double_step_cases) {
+    EXPECT_NE(bits(std::strtof(std::string(c.text).c_str(), nullptr)), c.bits) << shown(c.text);
+  }
+  expect_scans(step_order_cases, 0, 0);
+}
+
+// Subnormal results are built from their bits, so they survive whatever the
+// floating-point mode; compare bits, never values, so that a
+// denormals-are-zero mode in the test itself cannot hide a fault either.
+constexpr real_case subnormal_cases[] = {
+    {"1.4E-45", ok, 0x00000001u},
+    {"-1.4E-45", ok, 0x80000001u},
+    {"2.1E-45", ok, 0x00000001u},  // 1.4986 units: below the half
+    {"2.2E-45", ok, 0x00000002u},
+    {"1.0E-40", ok, 71362u},
+    {"1.1754942E-38", ok, 0x007FFFFFu},
+    {"1.1754943E-38", ok, 0x00800000u},  // 2^23 units: the smallest normal
+    // 27 digits: scaled by 10^(e+85) x 10^-85.
+    {"1.40129846432481707092372958E-45", ok, 0x00000001u},
+    {"-9.99999999999999999999999999E-41", ok, 0x800116C2u},
+};
+
+TEST(CvtTextToIeeeS, SubnormalResultsSurvive) { expect_scans(subnormal_cases, 0, 0); }
+
+// ---------------------------------------------------------------- powers of ten
+
+// The correctly rounded double of 10^e, from the C library's decimal parse.
+double nearest_power_of_ten(int e) {
+  const std::string text = "1e" + std::to_string(e);
+  return std::strtod(text.c_str(), nullptr);
+}
+
+TEST(Pow10Table, EveryRowIsTheNearestDouble) {
+  for (const fmtio::pow10_row& row : fmtio::pow10_table) {
+    SCOPED_TRACE(row.exponent);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(row.value),
+              std::bit_cast<std::uint64_t>(nearest_power_of_ten(row.exponent)));
+  }
+  for (const fmtio::pow10_row& row : {fmtio::pow10_minus66, fmtio::pow10_minus85}) {
+    SCOPED_TRACE(row.exponent);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(row.value),
+              std::bit_cast<std::uint64_t>(nearest_power_of_ten(row.exponent)));
+  }
+}
+
+TEST(Pow10Table, ExactPowersAreExact) {
+  double exact = 1.0;
+  for (int e = 0; e <= 22; ++e) {  // 10^22 is the last power of ten a double holds exactly
+    SCOPED_TRACE(e);
+    EXPECT_EQ(fmtio::pow10_nearest(e), exact);
+    exact *= 10.0;
+  }
+}
+
+// ---------------------------------------------------------------- round trip
+
+// The spellings of one printed value 'm.mmmE+xx' that a data file may hold.
+struct spellings {
+  std::string printed;   // as printed: the letter E and a signed exponent
+  std::string mantissa;  // up to the letter
+  std::string exponent;  // after the letter: sign and two or more digits
+  std::string bare;      // no letter, the sign alone, no leading zeros: '1.234567+6'
+};
+
+spellings spell(const char* format, float value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, format, static_cast<double>(value));
+  spellings s;
+  s.printed = buffer;
+  const std::size_t letter = s.printed.find('E');
+  s.mantissa = s.printed.substr(0, letter);
+  s.exponent = s.printed.substr(letter + 1);
+  const int exponent_value = std::atoi(s.exponent.c_str());
+  s.bare = s.mantissa + (exponent_value < 0 ? "-" : "+") + std::to_string(std::abs(exponent_value));
+  return s;
+}
+
+std::string with_blanks_between(const std::string& text) {
+  std::string spaced = " ";
+  for (char c : text) {
+    spaced += c;
+    spaced += ' ';
+  }
+  return spaced;
+}
+
+// Every finite single printed with ten significant digits scans back to its
+// own bits, whatever the field's k and d, in every spelling of the exponent.
+TEST(CvtTextToIeeeS, PrintedSinglesScanBackToTheirBits) {
+  std::mt19937 engine(20240611u);
+  int checked = 0;
+  while (checked < 200000) {
+    const std::uint32_t pattern = static_cast<std::uint32_t>(engine());
+    if ((pattern & plus_inf) == plus_inf) continue;  // infinities and NaNs
+    ++checked;
+    const float value = std::bit_cast<float>(pattern);
+    const int k = static_cast<int>(engine() % 13) - 6;
+    const unsigned d = engine() % 10;
+    const spellings s = spell("%.9E", value);  // like -1.234567890E+06
+    for (const std::string& form :
+         {s.printed, s.bare, s.mantissa + "D" + s.exponent, s.mantissa + "e" + s.exponent,
+          with_blanks_between(s.printed), with_blanks_between(s.bare)}) {
+      const real_result r = scan_real(form, k, d);
+      if (r.status != ok || r.bits != pattern) {
+        ADD_FAILURE() << shown(form) << " k=" << k << " d=" << d << " gave status " << r.status
+                      << " bits " << std::hex << r.bits << " for " << pattern;
+        return;
+      }
+    }
+  }
+}
+
+// The short 11-column form ' 1.234567+6': every spelling of the same digits
+// reads alike, and the value is a single nearest to the digits.
+TEST(CvtTextToIeeeS, ElevenColumnSpellingsAgree) {
+  std::mt19937 engine(11u);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint32_t pattern = static_cast<std::uint32_t>(engine()) & 0x7F7FFFFFu;
+    const float value = std::bit_cast<float>(pattern);
+    const spellings s = spell("%.6E", value);  // like 1.234567E+06
+    const real_result reference = scan_real(s.printed, 1, 4);
+    ASSERT_EQ(reference.status, ok) << s.printed;
+    const double exact = std::strtod(s.printed.c_str(), nullptr);
+    const float scanned = std::bit_cast<float>(reference.bits);
+    const float neighbour = std::nextafter(scanned, exact > scanned ? FLT_MAX : -FLT_MAX);
+    ASSERT_LE(std::abs(static_cast<double>(scanned) - exact),
+              std::abs(static_cast<double>(neighbour) - exact))
+        << s.printed;
+    for (const std::string& form :
+         {s.bare, " " + s.bare, s.mantissa + "D" + s.exponent, with_blanks_between(s.bare)}) {
+      const real_result r = scan_real(form, 1, 4);
+      ASSERT_EQ(r.status, ok) << shown(form);
+      ASSERT_EQ(r.bits, reference.bits) << shown(form);
+    }
+  }
+}
+
+}  // namespace
