@@ -1,0 +1,35 @@
+// The console control handler. It runs beside the main sequence, which may
+// be in the middle of a statement or blocked reading the console; closing
+// the I/O gate first makes sure that no statement of the main thread writes,
+// opens or truncates a file once the abort has begun. Diagnostic 200 is of
+// severity error, so it has no traceback and does not end the process; the
+// end comes from for_exit with the event number as status.
+#include "runtime/console_events.h"
+
+#include <iterator>
+
+#include "runtime/catalogue.h"
+#include "runtime/diagnostics.h"
+#include "runtime/exit_handler.h"
+
+namespace runtime {
+namespace {
+
+constexpr const char* event_names[] = {"control-C", "control-BREAK", "window-CLOSE"};
+
+}  // namespace
+
+const char* console_event_name(unsigned event) {
+  return event < std::size(event_names) ? event_names[event] : nullptr;
+}
+
+bool console_control_handler(unsigned event) {
+  const char* name = console_event_name(event);
+  if (name == nullptr) return false;
+  io_gate_close();
+  for__issue_diagnostic(msg::interrupt_event, 1, name);
+  const int status = static_cast<int>(event);
+  for_exit(&status);
+}
+
+}  // namespace runtime

@@ -1,0 +1,114 @@
+// Issuing a diagnostic and, for a severe one, ending the process. Each
+// diagnostic composes its line (and the traceback of a severe one) in a
+// zeroed message buffer of its own, writes it where the switches say, and
+// for a severe id runs the end-of-run work and exits with the id as the
+// status (the parent sees as many low bits as the platform passes on).
+#include "runtime/diagnostics.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/catalogue.h"
+#include "runtime/diagnostic_format.h"
+#include "runtime/env_switch.h"
+#include "runtime/error_stream.h"
+#include "runtime/exit_handler.h"
+#include "runtime/startup.h"
+#include "runtime/traceback.h"
+
+namespace runtime {
+namespace {
+
+constexpr std::size_t message_buffer_size = 16384;
+constexpr std::size_t system_text_size = 1024;
+// The code of the noncontinuable exception that FOR_GENERATE_DEBUG_EXCEPTION
+// raises in place of a severe diagnostic.
+constexpr std::uint32_t noncontinuable_code = 0xC0000025u;
+
+struct composed {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::size_t used = 0;
+  bool full_size = false;  // the full message buffer, with room for a traceback
+};
+
+// The line in the full message buffer; without memory for it, in a buffer
+// of exactly the needed size; without that either, no buffer at all.
+composed compose(std::uint32_t id, const char* filled) {
+  composed c;
+  if ((c.buffer = static_cast<char*>(std::calloc(message_buffer_size, 1))) != nullptr) {
+    c.size = message_buffer_size;
+    c.full_size = true;
+  } else {
+    int need = compose_line(nullptr, 0, id, filled);
+    if (need < 0) return c;
+    c.size = static_cast<std::size_t>(need) + 1;
+    if ((c.buffer = static_cast<char*>(std::calloc(c.size, 1))) == nullptr) return c;
+  }
+  int n = compose_line(c.buffer, c.size, id, filled);
+  c.used = n < 0 ? 0 : static_cast<std::size_t>(n) < c.size ? static_cast<std::size_t>(n) : c.size - 1;
+  return c;
+}
+
+void write_composed(const composed& c, std::uint32_t id) {
+  if (c.buffer != nullptr) {
+    write_diagnostic_buffer(c.buffer, c.used);
+    return;
+  }
+  // Out of memory twice over: only the number is written.
+  char number[16];
+  int n = std::snprintf(number, sizeof number, "%d", number_of(id));
+  if (n > 0) write_diagnostic_buffer(number, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+void for__issue_diagnostic(std::uint32_t id, int count, ...) {
+  const void* caller = RUNTIME_RETURN_ADDRESS();
+  const bool traceback_disabled = for_check_env_name("FOR_DISABLE_STACK_TRACE");
+
+  char filled[filled_area_size];
+  std::va_list ap;
+  va_start(ap, count);
+  fill_message_text(filled, id, count, ap);
+  va_end(ap);
+
+  prepare_error_stream();
+  composed c = compose(id, filled);
+
+  if (severity_of(id) != sev_severe) {
+    write_composed(c, id);
+    std::free(c.buffer);
+    return;
+  }
+
+  if (for_check_env_name("FOR_GENERATE_DEBUG_EXCEPTION") && id != msg::noncontinuable &&
+      trace_context_reserved()) {
+    std::free(c.buffer);
+    platform::raise_noncontinuable(noncontinuable_code);
+  }
+  if (!traceback_disabled && c.full_size && trace_context_reserved())
+    c.used += append_traceback(c.buffer + c.used, c.size - c.used, caller);
+  write_composed(c, id);
+  std::free(c.buffer);
+
+  for__exit_handler();
+  if (for_check_env_name("FOR__IS_DEBUGGER_PRESENT")) platform::debug_break();
+  if (for_check_env_name("plim_dump_flag") || for_check_env_name("quorvel_dump_flag"))
+    platform::abort_process();
+  platform::exit_process(id);
+}
+
+void write_system_text_line(platform::sys_error code) {
+  prepare_error_stream();
+  char text[system_text_size];
+  const bool known = platform::system_message(code, text, sizeof text);
+  char line[system_text_size + 64];
+  int n = compose_system_text_line(line, sizeof line, code, known ? text : nullptr);
+  if (n <= 0) return;
+  std::size_t len = static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1;
+  write_error_stream(line, len);
+}
+
+}  // namespace runtime

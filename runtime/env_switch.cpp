@@ -1,0 +1,30 @@
+// The truth test of the environment switches. A value is true when its first
+// character is T, t, Y or y, or when it is a non-empty run of decimal digits
+// that is not zero in value ("01" is true, "00" is not). Anything else, a
+// sign or a blank before the digits included, is false, and so is a
+// variable that is not set.
+#include "runtime/env_switch.h"
+
+#include <cstdlib>
+
+namespace runtime {
+
+bool switch_value_is_true(const char* value) {
+  if (value == nullptr || *value == '\0') return false;
+  switch (*value) {
+    case 'T': case 't': case 'Y': case 'y':
+      return true;
+    default:
+      break;
+  }
+  bool nonzero = false;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    if (*p != '0') nonzero = true;
+  }
+  return nonzero;
+}
+
+bool for_check_env_name(const char* name) { return switch_value_is_true(std::getenv(name)); }
+
+}  // namespace runtime

@@ -1,0 +1,20 @@
+// Processor exceptions raised while the main sequence runs: the table that
+// maps a system exception code to its catalogue message, and the handler
+// that the entry exception filter calls.
+#pragma once
+
+#include <cstdint>
+
+namespace runtime {
+
+// The message id for an exception code, chosen by the code's low 16 bits;
+// message 172 (with the code as its inserts) for a code not in the table.
+std::uint32_t exception_message(std::uint32_t code);
+
+// The handler of the entry exception filter. Declines (returns false) when
+// FOR_IGNORE_EXCEPTIONS is true; otherwise issues the diagnostic and ends
+// the process: a severe one ends it with its id, one of severity error runs
+// the end-of-run work and ends it with status 0.
+bool processor_exception_handler(std::uint32_t code);
+
+}  // namespace runtime

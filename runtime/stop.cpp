@@ -1,0 +1,22 @@
+// STOP. No message is written (the program's STOP has neither text nor
+// code, and its options word asks for no "Stop - Program terminated."
+// line). A STOP that begins while another is in progress ends the process
+// at once; otherwise the end-of-run work runs and the process ends with
+// status 0 through the normal exit.
+#include "runtime/stop.h"
+
+#include <atomic>
+
+#include "platform/platform.h"
+#include "runtime/exit_handler.h"
+
+namespace runtime {
+
+void for_stop_core(const char* /*text*/, std::size_t /*length*/) {
+  static std::atomic<bool> in_progress{false};
+  if (in_progress.exchange(true)) platform::exit_now(0);
+  for__exit_handler();
+  platform::exit_process(0);
+}
+
+}  // namespace runtime

@@ -1,0 +1,136 @@
+// The traceback layout. The short form is a header line and one line per
+// frame: module file name, code address in at least 8 upper-case hex digits
+// (a 64-bit address shows all its significant digits, as "%8.8lX" prints
+// it), then routine, line and source, which read "Unknown" because the
+// program carries no traceback table. The long form gives one block per
+// frame and is limited only by the room in the message buffer.
+#include "runtime/traceback.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/env_switch.h"
+
+namespace runtime {
+namespace {
+
+constexpr const char unknown[] = "Unknown";
+// The long form walks as far as the platform lets it; the room in the
+// message buffer is the real limit.
+constexpr int verbose_walk_limit = 256;
+// Extra frames walked for the short form, to make up for the run-time's
+// own frames that are dropped from the front.
+constexpr int walk_slack = 16;
+
+// Appends one printf-formatted piece when it fits whole.
+template <typename... Args>
+bool append(char* out, std::size_t room, std::size_t& used, const char* format, Args... args) {
+  if (used >= room) return false;
+  int n = std::snprintf(out + used, room - used, format, args...);
+  if (n < 0 || static_cast<std::size_t>(n) >= room - used) {
+    out[used] = '\0';
+    return false;
+  }
+  used += static_cast<std::size_t>(n);
+  return true;
+}
+
+const char* source_name(const char* source, bool full) { return full ? source : file_part(source); }
+
+std::size_t format_short(char* out, std::size_t room, const platform::frame* frames, int count,
+                         const traceback_options& options) {
+  std::size_t used = 0;
+  if (!append(out, room, used, "%-19.19s%-10.10s%-19.19s%-12.12s%-19.19s\n", "Image", "PC", "Routine",
+              "Line", "Source"))
+    return used;
+  for (int i = 0; i < count && i < short_traceback_frames; ++i) {
+    if (!append(out, room, used, "%-17.17s  %8.8lX  %-17.17s  %10.10s  %s\n", file_part(frames[i].module),
+                static_cast<unsigned long>(frames[i].pc), unknown, unknown,
+                source_name(unknown, options.full_source)))
+      break;
+  }
+  return used;
+}
+
+// One frame of the long form, built whole in a scratch area so that a
+// block that does not fit is left out entirely.
+int format_frame_block(char* out, std::size_t size, unsigned index, const platform::frame& f,
+                       std::uintptr_t return_pc, const traceback_options& options) {
+  const unsigned long pc = static_cast<unsigned long>(f.pc);
+  const unsigned long ret = static_cast<unsigned long>(return_pc);
+  return std::snprintf(out, size,
+                       "\n--------- Frame # %u ---------------------------------------\n"
+                       "Image:          %s\n"
+                       "Routine name:   %s\n"
+                       "Source file:    %s\n"
+                       "Line number:    %s\n"
+                       "Info from StackFrame is:\n"
+                       "  AddrPC:       Offset: %8.8lX  Segment: %4.4X  Mode: %s\n"
+                       "  AddrReturn:   Offset: %8.8lX  Segment: %4.4X  Mode: %s\n"
+                       "  AddrFrame:    Offset: %8.8lX  Segment: %4.4X  Mode: %s\n"
+                       "  AddrStack:    Offset: %8.8lX  Segment: %4.4X  Mode: %s\n"
+                       "  Params[0]:    %8.8lX\n"
+                       "  Params[1]:    %8.8lX\n"
+                       "  Params[2]:    %8.8lX\n"
+                       "  Params[3]:    %8.8lX\n",
+                       index, f.module[0] != '\0' ? file_part(f.module) : unknown, unknown,
+                       source_name(unknown, options.full_source), unknown, pc, 0u, "AddrModeFlat", ret, 0u,
+                       "AddrModeFlat", 0ul, 0u, "AddrModeFlat", 0ul, 0u, "AddrModeFlat", 0ul, 0ul, 0ul, 0ul);
+}
+
+std::size_t format_verbose(char* out, std::size_t room, const platform::frame* frames, int count,
+                           const traceback_options& options) {
+  std::size_t used = 0;
+  if (!append(out, room, used, "%s", "\n\nTraceback symbolic or hex stack dump follows:\n")) return used;
+  char block[2048];
+  for (int i = 0; i < count; ++i) {
+    std::uintptr_t ret = i + 1 < count ? frames[i + 1].pc : 0;
+    int n = format_frame_block(block, sizeof block, static_cast<unsigned>(i), frames[i], ret, options);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof block) break;
+    if (!append(out, room, used, "%s", block)) break;
+  }
+  return used;
+}
+
+}  // namespace
+
+const char* file_part(const char* path) {
+  const char* part = path;
+  for (const char* p = path; *p != '\0'; ++p)
+    if (*p == '/' || *p == '\\') part = p + 1;
+  return part;
+}
+
+std::size_t format_traceback(char* out, std::size_t room, const platform::frame* frames, int count,
+                             const traceback_options& options) {
+  if (room == 0) return 0;
+  out[0] = '\0';
+  return options.verbose ? format_verbose(out, room, frames, count, options)
+                         : format_short(out, room, frames, count, options);
+}
+
+std::size_t append_traceback(char* out, std::size_t room, const void* caller) {
+  traceback_options options;
+  options.verbose = for_check_env_name("FOR_ENABLE_VERBOSE_STACK_TRACE");
+  options.full_source = for_check_env_name("FOR_FULL_SRC_FILE_SPEC");
+
+  static_assert(verbose_walk_limit >= short_traceback_frames + walk_slack);
+  // Static: the walk may run on the small alternate stack of a fault.
+  static platform::frame frames[verbose_walk_limit];
+  const int limit = options.verbose ? verbose_walk_limit : short_traceback_frames + walk_slack;
+  int count = platform::walk_stack(frames, limit);
+  if (count < 0) return 0;
+
+  int first = 0;
+  const auto target = reinterpret_cast<std::uintptr_t>(caller);
+  for (int i = 0; i < count && target != 0; ++i) {
+    if (frames[i].pc == target) {
+      first = i;
+      break;
+    }
+  }
+  return format_traceback(out, room, frames + first, count - first, options);
+}
+
+}  // namespace runtime

@@ -1,0 +1,118 @@
+// The ways to the end of the process, each in a child process: the exit
+// status of a severe diagnostic (the id's low 8 bits here), STOP, the dump
+// switches, FOR_DISABLE_STACK_TRACE, and the exit handler that runs once
+// even when a failing close issues a severe diagnostic of its own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "runtime/catalogue.h"
+#include "runtime/diagnostics.h"
+#include "runtime/exit_handler.h"
+#include "runtime/startup.h"
+#include "runtime/stop.h"
+
+namespace {
+
+using namespace runtime;
+
+int closes = 0;
+
+void count_close() {
+  ++closes;
+  char mark[] = "[close N]\n";
+  mark[7] = static_cast<char>('0' + closes);
+  (void)::write(STDERR_FILENO, mark, sizeof mark - 1);
+}
+
+void failing_close() {
+  count_close();
+  for__issue_diagnostic(msg::close_error, 2, 2, "\"Unknown\"");
+}
+
+class RuntimeExit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* v : {"FORT0", "FOR_DIAGNOSTIC_LOG_FILE", "FOR_DISABLE_DIAGNOSTIC_DISPLAY",
+                          "FOR_DISABLE_STACK_TRACE", "FOR_GENERATE_DEBUG_EXCEPTION", "plim_dump_flag",
+                          "quorvel_dump_flag", "FOR__IS_DEBUGGER_PRESENT"})
+      ::unsetenv(v);
+  }
+};
+
+TEST_F(RuntimeExit, SevereEndsWithTheIdAfterClosingUnits) {
+  EXPECT_EXIT(
+      {
+        arm_exit_handler(count_close);
+        for__issue_diagnostic(msg::file_not_found, 2, 1, "/w/data.txt");
+      },
+      ::testing::ExitedWithCode(29), "^forrtl: severe \\(29\\): file not found, unit 1, file /w/data.txt\r\r\n"
+                                     "\\[close 1\\]\n$");
+  EXPECT_EXIT(for__issue_diagnostic(msg::end_of_file, 2, -3, "CONIN$"), ::testing::ExitedWithCode(24),
+              "end-of-file during read, unit -3, file CONIN\\$");
+}
+
+TEST_F(RuntimeExit, TracebackFollowsUnlessDisabled) {
+  EXPECT_EXIT(
+      {
+        for_rtl_init_();
+        for__issue_diagnostic(msg::open_failure, 2, 2, "x");
+      },
+      ::testing::ExitedWithCode(30), "file x\r\r\nImage +PC +Routine +Line +Source +\r\n.*  Unknown\r\n");
+  EXPECT_EXIT(
+      {
+        ::setenv("FOR_DISABLE_STACK_TRACE", "1", 1);
+        for_rtl_init_();
+        for__issue_diagnostic(msg::open_failure, 2, 2, "x");
+      },
+      ::testing::ExitedWithCode(30), "^forrtl: severe \\(30\\): open failure, unit 2, file x\r\r\n$");
+}
+
+TEST_F(RuntimeExit, DumpSwitchAbortsWithStatusThree) {
+  EXPECT_EXIT(
+      {
+        ::setenv("quorvel_dump_flag", "y", 1);
+        arm_exit_handler(count_close);
+        for__issue_diagnostic(msg::input_conversion, 2, 1, "in");
+      },
+      ::testing::ExitedWithCode(3), "\\[close 1\\]\n\r\nabnormal program termination\r\n$");
+}
+
+TEST_F(RuntimeExit, SevereCloseFindsTheHandlerDisarmed) {
+  EXPECT_EXIT(
+      {
+        arm_exit_handler(failing_close);
+        for_stop_core("", 0);
+      },
+      ::testing::ExitedWithCode(28), "^\\[close 1\\]\nforrtl: severe \\(28\\): CLOSE error, unit 2, file \"Unknown\"\r\r\n$");
+}
+
+TEST_F(RuntimeExit, StopIsSilentAndRunsTheWorkOnce) {
+  EXPECT_EXIT(
+      {
+        arm_exit_handler(count_close);
+        for__exit_handler();
+        for_stop_core("", 0);
+      },
+      ::testing::ExitedWithCode(0), "^\\[close 1\\]\n$");
+  EXPECT_EXIT(
+      {
+        const int status = 2;
+        arm_exit_handler(count_close);
+        for_exit(&status);
+      },
+      ::testing::ExitedWithCode(2), "^\\[close 1\\]\n$");
+}
+
+TEST_F(RuntimeExit, ErrorSeverityReturns) {
+  EXPECT_EXIT(
+      {
+        for__issue_diagnostic(msg::interrupt_event, 1, "window-CLOSE");
+        std::_Exit(77);
+      },
+      ::testing::ExitedWithCode(77), "^forrtl: error \\(200\\): program aborting due to window-CLOSE event\r\r\n$");
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// The run-time room without ending the process: environment switches, the
+// catalogue, the text of a diagnostic line and of the system-text line, the
+// text-stream translation, the traceback layout, the exception table and
+// the console event names.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "runtime/catalogue.h"
+#include "runtime/console_events.h"
+#include "runtime/diagnostic_format.h"
+#include "runtime/diagnostics.h"
+#include "runtime/env_switch.h"
+#include "runtime/processor_exceptions.h"
+#include "runtime/traceback.h"
+
+namespace {
+
+using namespace runtime;
+
+// ------------------------------------------------------------ switches
+
+TEST(EnvSwitch, TruthOfValues) {
+  struct row {
+    const char* value;
+    bool expected;
+  } rows[] = {
+      {nullptr, false}, {"", false},    {"0", false},    {"00", false},  {"no", false},
+      {"+1", false},    {" 1", false},  {"1 ", false},   {"-1", false},  {"F", false},
+      {"1", true},      {"01", true},   {"10", true},    {"Yes", true},  {"true", true},
+      {"t", true},      {"T", true},    {"y", true},     {"Yo!", true},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(switch_value_is_true(r.value), r.expected) << (r.value ? r.value : "(unset)");
+}
+
+// ------------------------------------------------------------ catalogue
+
+TEST(Catalogue, EveryNumberOnceWithOneSeverityAndCrLfEnding) {
+  std::set<int> numbers;
+  for (const message& m : catalogue()) {
+    EXPECT_EQ(m.id & 0x3FFF0000u, 0u) << m.id;
+    EXPECT_TRUE(numbers.insert(number_of(m.id)).second) << "number twice: " << number_of(m.id);
+    std::string text = m.text;
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << m.id;
+    EXPECT_EQ(text.find_first_of("\r\n"), text.size() - 2) << "line end inside: " << m.id;
+    EXPECT_EQ(id_of(number_of(m.id)), m.id);
+    EXPECT_EQ(find_message(m.id), m.text);
+  }
+}
+
+TEST(Catalogue, QuotedMessages) {
+  struct row {
+    int number;
+    severity sev;
+    const char* text;
+  } rows[] = {
+      {9, sev_severe, "permission to access file denied, unit %d, file %s"},
+      {10, sev_severe, "cannot overwrite existing file, unit %d, file %s"},
+      {22, sev_severe, "input record too long, unit %d, file %s"},
+      {24, sev_severe, "end-of-file during read, unit %d, file %s"},
+      {28, sev_severe, "CLOSE error, unit %d, file %s"},
+      {29, sev_severe, "file not found, unit %d, file %s"},
+      {30, sev_severe, "open failure, unit %d, file %s"},
+      {38, sev_severe, "error during write, unit %d, file %s"},
+      {39, sev_severe, "error during read, unit %d, file %s"},
+      {40, sev_severe, "recursive I/O operation, unit %d, file %s"},
+      {41, sev_severe, "insufficient virtual memory"},
+      {42, sev_severe, "no such device, unit %d, file %s"},
+      {43, sev_severe, "file name specification error, unit %d, file %s"},
+      {47, sev_severe, "write to READONLY file, unit %d, file %s"},
+      {60, sev_severe, "infinite format loop, unit %d, file %s"},
+      {61, sev_severe, "format/variable-type mismatch, unit %d, file %s"},
+      {63, sev_error, "output conversion error, unit %d, file %s"},
+      {64, sev_severe, "input conversion error, unit %d, file %s"},
+      {65, sev_error, "floating invalid"},
+      {66, sev_severe, "output statement overflows record, unit %d, file %s"},
+      {72, sev_error, "floating overflow"},
+      {73, sev_error, "floating divide by zero"},
+      {74, sev_error, "floating underflow"},
+      {140, sev_severe, "floating inexact"},
+      {157, sev_severe, "Program Exception - access violation"},
+      {162, sev_severe, "Program Exception - denormal floating-point operand"},
+      {167, sev_severe, "Program Exception - in page error"},
+      {170, sev_severe, "Program Exception - stack overflow"},
+      {172, sev_severe, "Program Exception - exception code = 0x%lx (%ld)"},
+      {200, sev_error, "program aborting due to %s event"},
+      {201, sev_severe, "Pentium fdiv flaw detected, please update the processor"},
+      {257, sev_severe, "formatted I/O to unit open for unformatted transfers, unit %d, file %s"},
+      {259, sev_severe, "sequential-access I/O to unit open for direct access, unit %d, file %s"},
+      {297, sev_info, "%d floating invalid traps"},
+      {300, sev_info, "%d floating underflow traps"},
+  };
+  for (const row& r : rows) {
+    const std::uint32_t id = make_id(r.sev, static_cast<std::uint16_t>(r.number));
+    EXPECT_EQ(id_of(r.number), id) << r.number;
+    const char* text = find_message(id);
+    ASSERT_NE(text, nullptr) << r.number;
+    EXPECT_EQ(std::string(text), std::string(r.text) + "\r\n");
+  }
+  // The ids that the I/O room uses by name are catalogue ids.
+  for (std::uint32_t id : {msg::file_not_found, msg::end_of_file, msg::output_conversion, msg::invalid_unit,
+                           msg::interrupt_event, msg::unformatted_unit})
+    EXPECT_NE(find_message(id), nullptr) << id;
+  // The same number under another severity is not the message.
+  EXPECT_EQ(find_message(make_id(sev_error, 29)), nullptr);
+  EXPECT_EQ(id_of(12345), 0u);
+}
+
+// ------------------------------------------------------------ line text
+
+std::string line(std::uint32_t id, int count, ...) {
+  char filled[filled_area_size];
+  std::va_list ap;
+  va_start(ap, count);
+  fill_message_text(filled, id, count, ap);
+  va_end(ap);
+  char out[2048];
+  int n = compose_line(out, sizeof out, id, filled);
+  EXPECT_EQ(static_cast<std::size_t>(n), std::string(out).size());
+  return out;
+}
+
+TEST(DiagnosticLine, Composition) {
+  EXPECT_EQ(line(msg::file_not_found, 2, 1, "C:\\work\\data.txt"),
+            "forrtl: severe (29): file not found, unit 1, file C:\\work\\data.txt\r\n");
+  EXPECT_EQ(line(msg::end_of_file, 2, -3, "CONIN$"),
+            "forrtl: severe (24): end-of-file during read, unit -3, file CONIN$\r\n");
+  // A name is an argument, never a format: its percent signs print as they are.
+  EXPECT_EQ(line(msg::open_failure, 2, 2, "/tmp/100%s%d%n.txt"),
+            "forrtl: severe (30): open failure, unit 2, file /tmp/100%s%d%n.txt\r\n");
+  EXPECT_EQ(line(msg::interrupt_event, 1, "control-C"),
+            "forrtl: error (200): program aborting due to control-C event\r\n");
+  // Count 0: the text as it stands, inserts included.
+  EXPECT_EQ(line(msg::interrupt_event, 0), "forrtl: error (200): program aborting due to %s event\r\n");
+  EXPECT_EQ(line(make_id(sev_severe, 172), 2, 0x1234L, 0x1234L),
+            "forrtl: severe (172): Program Exception - exception code = 0x1234 (4660)\r\n");
+  EXPECT_EQ(line(make_id(sev_info, 297), 1, 3), "forrtl: info (297): 3 floating invalid traps\r\n");
+  // Unknown ids: line feed only; the number is the low 16 bits, signed.
+  EXPECT_EQ(line(make_id(sev_severe, 999), 2, 1, "x"), "forrtl: severe (999): Message not found\n");
+  EXPECT_EQ(line(0x0000FFFFu, 0), "forrtl (-1): Message not found\n");
+}
+
+TEST(DiagnosticLine, FilledTextIsCutAtItsArea) {
+  const std::string name(500, 'n');
+  const std::string got = line(msg::file_not_found, 2, 1, name.c_str());
+  const std::string head = "forrtl: severe (29): ";
+  ASSERT_EQ(got.size(), head.size() + filled_area_size - 1);
+  EXPECT_EQ(got.substr(got.size() - 3), "nnn");  // the line end is cut off with the rest
+}
+
+TEST(SystemTextLine, TextOrFallback) {
+  char out[256];
+  compose_system_text_line(out, sizeof out, 32, "The process cannot access the file.\r\n");
+  EXPECT_STREQ(out, "forrtl: The process cannot access the file.\r\n");
+  compose_system_text_line(out, sizeof out, 123456, nullptr);
+  EXPECT_STREQ(out, "forrtl: FormatMessage failed for sysmem message number 123456");
+}
+
+TEST(TextStream, LineFeedsBecomeCrLf) {
+  struct row {
+    std::string in, out;
+  } rows[] = {
+      {"", ""},
+      {"abc", "abc"},
+      {"a\r\n", "a\r\r\n"},
+      {"\n\n", "\r\n\r\n"},
+      {"Message not found\n", "Message not found\r\n"},
+      {"\r", "\r"},
+  };
+  for (const row& r : rows) {
+    std::string out(2 * r.in.size(), '?');
+    out.resize(to_text_stream(r.in.data(), r.in.size(), out.data()));
+    EXPECT_EQ(out, r.out);
+  }
+}
+
+// ------------------------------------------------------------ traceback
+
+platform::frame make_frame(std::uintptr_t pc, const char* module) {
+  platform::frame f{};
+  f.pc = pc;
+  std::snprintf(f.module, sizeof f.module, "%s", module);
+  return f;
+}
+
+TEST(Traceback, ShortForm) {
+  const platform::frame frames[] = {
+      make_frame(0x1A2B, "/opt/relerr/bin/relerr"),
+      make_frame(0x7F00DEADBEEFu, "/lib/x86_64-linux-gnu/libc.so.6"),
+      make_frame(0x401000, "C:\\work\\a_module_name_longer_than_17.exe"),
+      make_frame(0x10, ""),
+  };
+  char out[4096];
+  std::size_t n = format_traceback(out, sizeof out, frames, 4, {});
+  EXPECT_EQ(n, std::string(out).size());
+  EXPECT_EQ(std::string(out),
+            "Image              PC        Routine            Line        Source             \n"
+            "relerr             00001A2B  Unknown               Unknown  Unknown\n"
+            "libc.so.6          7F00DEADBEEF  Unknown               Unknown  Unknown\n"
+            "a_module_name_lon  00401000  Unknown               Unknown  Unknown\n"
+            "                   00000010  Unknown               Unknown  Unknown\n");
+}
+
+TEST(Traceback, ShortFormLimits) {
+  platform::frame frames[30];
+  for (int i = 0; i < 30; ++i) frames[i] = make_frame(0x1000u + static_cast<unsigned>(i), "m");
+  char out[8192];
+  std::string all(out, format_traceback(out, sizeof out, frames, 30, {}));
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1 + short_traceback_frames);
+
+  // With room for the header and one frame line, the second line is left
+  // out whole rather than cut.
+  const std::size_t header = 19 + 10 + 19 + 12 + 19 + 1, frame_line = 17 + 2 + 8 + 2 + 17 + 2 + 10 + 2 + 7 + 1;
+  char small[header + frame_line + 10];
+  std::string part(small, format_traceback(small, sizeof small, frames, 30, {}));
+  EXPECT_EQ(part.size(), header + frame_line);
+  EXPECT_EQ(std::string(small), part);
+}
+
+TEST(Traceback, VerboseFormBlocksUntilTheBufferIsFull) {
+  platform::frame frames[100];
+  for (int i = 0; i < 100; ++i) frames[i] = make_frame(0x2000u + static_cast<unsigned>(i), "/x/prog");
+  traceback_options verbose;
+  verbose.verbose = true;
+  char out[4000];
+  std::string text(out, format_traceback(out, sizeof out, frames, 100, verbose));
+  EXPECT_EQ(text.rfind("\n\nTraceback symbolic or hex stack dump follows:\n", 0), 0u);
+  EXPECT_NE(text.find("--------- Frame # 0 ---------------------------------------\n"), std::string::npos);
+  EXPECT_NE(text.find("Image:          prog\n"), std::string::npos);
+  EXPECT_NE(text.find("AddrPC:       Offset: 00002000  Segment: 0000  Mode: AddrModeFlat\n"), std::string::npos);
+  EXPECT_NE(text.find("AddrReturn:   Offset: 00002001"), std::string::npos);
+  EXPECT_NE(text.find("Params[3]:"), std::string::npos);
+  // Blocks are whole: the text ends with the last parameter line of a frame.
+  EXPECT_TRUE(text.ends_with("  Params[3]:    00000000\n"));
+  EXPECT_EQ(text.find("Frame # 99 "), std::string::npos);
+}
+
+TEST(Traceback, FilePart) {
+  struct row {
+    const char* path;
+    const char* part;
+  } rows[] = {{"", ""}, {"a.exe", "a.exe"}, {"/usr/lib/libm.so.6", "libm.so.6"}, {"C:\\w\\x.dll", "x.dll"},
+              {"dir/", ""}};
+  for (const row& r : rows) EXPECT_STREQ(file_part(r.path), r.part);
+}
+
+// ------------------------------------------------------------ exceptions and events
+
+TEST(ProcessorExceptions, TableByLow16Bits) {
+  struct row {
+    std::uint32_t code;
+    std::uint32_t id;
+  } rows[] = {
+      {0xC0000005u, make_id(sev_severe, 157)}, {0x80000002u, make_id(sev_severe, 158)},
+      {0x80000003u, make_id(sev_severe, 159)}, {0x80000004u, make_id(sev_severe, 160)},
+      {0xC000008Cu, make_id(sev_severe, 161)}, {0xC000008Du, make_id(sev_severe, 162)},
+      {0xC0000092u, make_id(sev_severe, 163)}, {0xC0000094u, make_id(sev_severe, 164)},
+      {0xC0000095u, make_id(sev_severe, 165)}, {0xC0000096u, make_id(sev_severe, 166)},
+      {0xC0000006u, make_id(sev_severe, 167)}, {0xC000001Du, make_id(sev_severe, 168)},
+      {0xC0000025u, make_id(sev_severe, 169)}, {0xC00000FDu, make_id(sev_severe, 170)},
+      {0xC0000026u, make_id(sev_severe, 171)}, {0xC000008Fu, make_id(sev_severe, 140)},
+      {0xC000008Eu, make_id(sev_error, 73)},   {0xC0000090u, make_id(sev_error, 65)},
+      {0xC0000091u, make_id(sev_error, 72)},   {0xC0000093u, make_id(sev_error, 74)},
+      {0x00000005u, make_id(sev_severe, 157)},  // only the low 16 bits select
+      {0xC0001234u, make_id(sev_severe, 172)}, {0xE06D7363u, make_id(sev_severe, 172)},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(exception_message(r.code), r.id) << std::hex << r.code;
+    EXPECT_NE(find_message(r.id), nullptr);
+  }
+}
+
+TEST(ConsoleEvents, Names) {
+  EXPECT_STREQ(console_event_name(0), "control-C");
+  EXPECT_STREQ(console_event_name(1), "control-BREAK");
+  EXPECT_STREQ(console_event_name(2), "window-CLOSE");
+  EXPECT_EQ(console_event_name(3), nullptr);
+  EXPECT_FALSE(console_control_handler(5));
+}
+
+// ------------------------------------------------------------ writing
+
+// A diagnostic that returns, with display off and a log file: the log gets
+// the line through the text stream, CR LF ending and all.
+TEST(DiagnosticOutput, LogFileCopyWithDisplayDisabled) {
+  const std::string log = ::testing::TempDir() + "runtime_diag.log";
+  std::remove(log.c_str());
+  { std::ofstream(log, std::ios::binary) << "before\n"; }
+  ::setenv("FOR_DIAGNOSTIC_LOG_FILE", log.c_str(), 1);
+  ::setenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY", "1", 1);
+  ::unsetenv("FORT0");
+  ::testing::internal::CaptureStderr();
+  for__issue_diagnostic(msg::interrupt_event, 1, "control-BREAK");
+  for__issue_diagnostic(make_id(sev_info, 4321), 0);
+  const std::string shown = ::testing::internal::GetCapturedStderr();
+  ::unsetenv("FOR_DIAGNOSTIC_LOG_FILE");
+  ::unsetenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY");
+
+  std::ifstream in(log, std::ios::binary);
+  std::stringstream got;
+  got << in.rdbuf();
+  EXPECT_EQ(got.str(),
+            "before\n"
+            "forrtl: error (200): program aborting due to control-BREAK event\r\r\n"
+            "forrtl: info (4321): Message not found\r\n");
+  EXPECT_EQ(shown, "");
+  std::remove(log.c_str());
+}
+
+}  // namespace
