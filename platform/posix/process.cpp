@@ -259,6 +259,10 @@ bool install_console_handler(console_handler handler) {
 void install_exception_handler(exception_handler handler) {
   installed_exception_handler.store(handler);
 
+  // A write to a pipe whose reader has gone fails with its error code, as
+  // on the original platform, instead of ending the process by a signal.
+  ::signal(SIGPIPE, SIG_IGN);
+
   // The first stack walk may load the unwinder; do it now, not in a fault.
   void* warm[4];
   backtrace(warm, 4);
