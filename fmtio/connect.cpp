@@ -107,9 +107,16 @@ std::uint32_t for__compute_filename(connection* c, const open_parameters& p, res
   const char* text = p.file;
   std::size_t n = p.file_length;
   bool from_environment = false;
+  const bool console_unit = c->unit == -3 || c->unit == -2;
+  if (!text && !console_unit) {
+    // This program gives every other unit its name; without one the name
+    // is empty, and the open fails as the platform refuses an empty name.
+    text = "";
+    n = 0;
+  }
   if (!text) {
-    const char* variable = c->unit == -3 ? "FOR_ACCEPT" : c->unit == -2 ? "FOR_TYPE" : nullptr;
-    const char* value = variable ? std::getenv(variable) : nullptr;
+    // The console units take a file from the environment when it names one.
+    const char* value = std::getenv(c->unit == -3 ? "FOR_ACCEPT" : "FOR_TYPE");
     if (!value) {
       bool input = c->unit == -3;
       const char* name = input ? "CONIN$" : "CONOUT$";
@@ -125,11 +132,12 @@ std::uint32_t for__compute_filename(connection* c, const open_parameters& p, res
     n = std::strlen(value);
     from_environment = true;
   }
-  // A typed name is taken to at most 256 characters; leading spaces are
-  // skipped, trailing blanks and NULs dropped, inner blanks kept.
-  if (!from_environment && n > max_name_length) n = max_name_length;
-  while (n > 0 && text[0] == ' ') ++text, --n;
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
+  // A typed name is taken to at most 256 characters; a name from the
+  // environment is taken whole, so that a longer one is refused below.
+  const name_text trimmed =
+      trim_file_name(text, n, from_environment ? static_cast<std::size_t>(-1) : max_name_length);
+  text = trimmed.text;
+  n = trimmed.length;
 
   device_result dev = for__is_special_device(text, n);
   if (dev.code != device_none) {
@@ -146,9 +154,17 @@ std::uint32_t for__compute_filename(connection* c, const open_parameters& p, res
     }
     return 0;
   }
-  char typed[max_name_length + 1];
-  const char* name = text;
-  if (n <= max_name_length && std::memchr(text, '\0', n) == nullptr) {
+  if (n > max_name_length) {
+    // Only a name from the environment can be this long; the diagnostic
+    // shows as much of it as a name can hold.
+    store_name(c, text, max_name_length);
+    return runtime::msg::bad_file_name;
+  }
+  // Made absolute when the full-path service gives a path that fits, else
+  // kept as typed. A name with a NUL inside has no C-string form to resolve;
+  // it is kept as typed and the open refuses it as an invalid name.
+  if (n > 0 && std::memchr(text, '\0', n) == nullptr) {
+    char typed[max_name_length + 1];
     std::memcpy(typed, text, n);
     typed[n] = '\0';
     char absolute[max_name_length + 1];
@@ -158,36 +174,22 @@ std::uint32_t for__compute_filename(connection* c, const open_parameters& p, res
       return 0;
     }
   }
-  if (n > max_name_length) {
-    // Only a name from the environment can be this long; the diagnostic
-    // shows as much of it as a name can hold.
-    store_name(c, name, max_name_length);
-    return runtime::msg::bad_file_name;
-  }
-  store_name(c, name, n);
+  store_name(c, text, n);
   return 0;
-}
-
-bool equals_ignoring_case(const char* a, std::size_t n, const char* b) {
-  std::size_t i = 0;
-  for (; i < n && b[i] != '\0'; ++i) {
-    char ch = a[i];
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    if (ch != b[i]) return false;
-  }
-  return i == n && b[i] == '\0';
 }
 
 // The connection proper. Returns 0 or an error id.
 std::uint32_t for__open_proc(const open_parameters& p, connection* c) {
-  c->device_kind = -1;
-  c->console_by_statement = false;
+  c->device_kind = device_none;
+  c->console_by_statement = c->read_only = false;
   c->handle = platform::invalid_handle;
   resolved r{};
   if (std::uint32_t err = for__compute_filename(c, p, &r)) return err;
 
   if (r.open_needed && c->device_kind != device_none) {
-    if (equals_ignoring_case(c->name, c->name_length, "USER")) {
+    // USER is the console under its other name: the unit connects exactly
+    // as CON does, the handle following each statement.
+    if (c->device_kind == device_user) {
       store_name(c, "CON", 3);
       device_result dev = for__is_special_device(c->name, c->name_length);
       c->device_kind = static_cast<std::int8_t>(dev.code);
@@ -232,13 +234,9 @@ std::uint32_t for__open_proc(const open_parameters& p, connection* c) {
 }  // namespace
 
 int for__open_default(connection* c, statement_kind kind) {
+  // Sequential, formatted; a READ needs an existing file.
   open_parameters p{nullptr, 0,
                     kind == statement_kind::read ? open_status::old_file : open_status::unknown};
-  if (c->unit != -3 && c->unit != -2) {
-    // Other units would take the default name of the unit; this program
-    // connects every unit it reads or writes by OPEN first.
-    return runtime::number_of(runtime::msg::file_not_found);
-  }
   std::uint32_t err = for__open_proc(p, c);
   if (err != 0) {
     for__io_return(2, err, 0, c);
@@ -258,6 +256,7 @@ int for_open(statement_context& ctx, std::int32_t unit, std::uint32_t options,
   c->options = options;
   open_parameters p{nullptr, 0, open_status::unknown};
   for (const open_keyword* k = keywords; k->type != open_type_end; ++k) {
+    if (k->type != open_type_character) continue;  // only character entries carry a value
     const open_value& v = *values++;
     if (k->keyword == open_keyword_file) {
       p.file = v.address;
@@ -276,12 +275,6 @@ int for_open(statement_context& ctx, std::int32_t unit, std::uint32_t options,
       for__io_return(1, runtime::id_of(err), 0, c);
       return err;
     }
-  }
-  if (p.file == nullptr) {
-    // No FILE=: the console units look up their variables, other units are
-    // not given default names by this program.
-    p.file = "";
-    p.file_length = 0;
   }
   std::uint32_t err = for__open_proc(p, c);
   if (err != 0) {

@@ -1,61 +1,77 @@
-// The device name table and the test that recognises a device name. Only a
-// base (the name before its last dot) of 3, 4, 6 or 7 characters is looked
-// up. A device name with an extension is still the device when it begins with
-// C, P, N or A, except CONIN$ and CONOUT$; with E, L or U it is a file. So
-// con.dat is the console, prn.txt the printer, lpt1.dat and user.txt files.
-// A directory part in front never matches, since no table name holds one.
+// Typed file names. A typed name is cut to its first 256 characters, then
+// its leading spaces and its trailing spaces and NULs go. The device name
+// table and the test that recognises a device name: only a base (the name
+// before its last dot) of 3, 4, 6 or 7 characters is looked up, without
+// regard to case. A device name with an extension is still the device when
+// it begins with C, P, N or A, except CONIN$ and CONOUT$; with E, L or U it
+// is a file. So con.dat is the console, prn.txt the printer, lpt1.dat and
+// user.txt files. A directory part in front never matches, since no table
+// name holds a separator.
 #include "fmtio/device_names.h"
+
+#include <string_view>
 
 namespace fmtio {
 namespace {
 
 struct device_entry {
-  const char* name;
+  std::string_view name;
   int code;
   bool console_by_statement;
 };
 
 constexpr device_entry device_table[] = {
-    {"CON", 1, true},      {"USER", -6, false},   {"PRN", -2, false},   {"COM1", -4, false},
-    {"COM2", -2, false},   {"COM3", -2, false},   {"COM4", -2, false},  {"LPT1", -2, false},
-    {"LPT2", -2, false},   {"LPT3", -2, false},   {"LPT4", -2, false},  {"NUL", -3, false},
-    {"AUX", -4, false},    {"ERR", 2, false},     {"LINE", -4, false},  {"CONOUT$", 1, false},
-    {"CONIN$", 0, false},
+    {"CON", device_stdout, true}, {"USER", device_user, false},  {"PRN", -2, false},
+    {"COM1", device_com1, false}, {"COM2", -2, false},           {"COM3", -2, false},
+    {"COM4", -2, false},          {"LPT1", -2, false},           {"LPT2", -2, false},
+    {"LPT3", -2, false},          {"LPT4", -2, false},           {"NUL", -3, false},
+    {"AUX", device_com1, false},  {"ERR", device_stderr, false}, {"LINE", device_com1, false},
+    {"CONOUT$", device_stdout, false}, {"CONIN$", device_stdin, false},
 };
 
-char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+constexpr char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
-bool same_name(const char* table_name, const char* name, std::size_t n) {
-  std::size_t i = 0;
-  for (; i < n; ++i)
-    if (table_name[i] == '\0' || table_name[i] != upper(name[i])) return false;
-  return table_name[i] == '\0';
+// Whether the device keeps its meaning when an extension follows its name.
+constexpr bool device_with_extension(std::string_view table_name) {
+  if (table_name == "CONIN$" || table_name == "CONOUT$") return false;
+  char first = table_name[0];
+  return first == 'C' || first == 'P' || first == 'N' || first == 'A';
+}
+
+bool same_name(std::string_view table_name, const char* name, std::size_t n) {
+  if (table_name.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (table_name[i] != upper(name[i])) return false;
+  return true;
 }
 
 }  // namespace
 
 device_result for__is_special_device(const char* name, std::size_t n) {
-  device_result none{device_none, false, n};
+  const device_result none{device_none, false, n};
   std::size_t dot = n;
   for (std::size_t i = n; i-- > 0;)
     if (name[i] == '.') {
       dot = i;
       break;
     }
-  bool extension = dot < n && dot + 1 < n;
-  std::size_t base = dot;
+  // A dot with nothing after it is no extension, but the base still ends there.
+  const bool extension = dot + 1 < n;
+  const std::size_t base = dot;
   if (base != 3 && base != 4 && base != 6 && base != 7) return none;
   for (const auto& d : device_table) {
     if (!same_name(d.name, name, base)) continue;
-    if (extension) {
-      bool console_pair = d.code == device_stdin || (d.code == device_stdout && !d.console_by_statement);
-      char first = upper(name[0]);
-      if (console_pair || !(first == 'C' || first == 'P' || first == 'N' || first == 'A'))
-        return none;
-    }
+    if (extension && !device_with_extension(d.name)) return none;
     return {d.code, d.console_by_statement, base};
   }
   return none;
+}
+
+name_text trim_file_name(const char* name, std::size_t n, std::size_t limit) {
+  if (n > limit) n = limit;
+  while (n > 0 && name[0] == ' ') ++name, --n;
+  while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\0')) --n;
+  return {name, n};
 }
 
 }  // namespace fmtio

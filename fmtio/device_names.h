@@ -1,5 +1,6 @@
-// The device-name test: which typed names stand for a device rather than a
-// file, and what a device name connects to.
+// Typed file names: the rule that cuts a typed name to the text that is
+// resolved, and the device-name test that tells which names stand for a
+// device rather than a file and what a device name connects to.
 #pragma once
 
 #include <cstddef>
@@ -25,5 +26,15 @@ struct device_result {
 
 // The test on a trimmed name of n bytes.
 device_result for__is_special_device(const char* name, std::size_t n);
+
+struct name_text {
+  const char* text;
+  std::size_t length;
+};
+
+// The part of a name of n bytes that is resolved: at most `limit` bytes of
+// it are taken, then leading spaces are skipped and trailing spaces and NULs
+// dropped; inner blanks stay. An all-blank name gives the empty name.
+name_text trim_file_name(const char* name, std::size_t n, std::size_t limit);
 
 }  // namespace fmtio

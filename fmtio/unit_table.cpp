@@ -72,8 +72,10 @@ void set_connection_defaults(connection* c) {
   c->form = form_mode::formatted;
   c->record_type = record_kind::stream_lf;
   c->carriage_control = carriage::list;
-  c->blanks = blank_mode::null;
-  c->pad = true;
+  // Blank handling and padding come from the options word of the statement
+  // that connects the unit: blanks ignored and short records padded here.
+  c->blanks = (c->options & option_blank_zero) != 0 ? blank_mode::zero : blank_mode::null;
+  c->pad = (c->options & option_pad) != 0;
   c->delimiter = 0;
   c->record_length = 132;
   // One more for the record's end, one more for LIST carriage control.

@@ -41,13 +41,16 @@ int dup_above_standard(int fd) {
   return moved;
 }
 
+// False only when another connection holds the file against this one; a
+// file system without locks shares the file as if nobody held it.
 bool take_share_lock(int fd, bool writing) {
   struct flock lk {};
   lk.l_type = writing ? F_WRLCK : F_RDLCK;
   lk.l_whence = SEEK_SET;
   lk.l_start = share_lock_offset;
   lk.l_len = 1;
-  return fcntl(fd, F_OFD_SETLK, &lk) == 0;
+  if (fcntl(fd, F_OFD_SETLK, &lk) == 0) return true;
+  return errno != EAGAIN && errno != EACCES;
 }
 
 struct device_path {
@@ -105,12 +108,24 @@ error_class classify(sys_error code) {
   }
 }
 
+// The errors that this layer emulates carry the original platform's own
+// text and line end, so that their line reads as it did there; the others
+// have the C library's text with a line feed.
+struct emulated_text {
+  sys_error code;
+  const char* text;
+};
+constexpr emulated_text emulated_texts[] = {
+    {sharing_violation_code,
+     "The process cannot access the file because it is being used by another process.\r\n"},
+    {invalid_name_code, "The filename, directory name, or volume label syntax is incorrect.\r\n"},
+};
+
 bool system_message(sys_error code, char* buf, std::size_t size) {
   const char* text = nullptr;
-  if (code == sharing_violation_code)
-    text = "The process cannot access the file because it is being used by another process.";
-  else if (code == invalid_name_code)
-    text = "The filename, directory name, or volume label syntax is incorrect.";
+  const char* line_end = "\n";
+  for (const auto& e : emulated_texts)
+    if (e.code == code) text = e.text, line_end = "";
   char local[256];
   if (!text) {
     if (code > 4095) return false;
@@ -119,10 +134,10 @@ bool system_message(sys_error code, char* buf, std::size_t size) {
     if (!text || std::strncmp(text, "Unknown error", 13) == 0) return false;
   }
   std::size_t n = std::strlen(text);
-  if (size < n + 2) return false;
+  std::size_t m = std::strlen(line_end);
+  if (size < n + m + 1) return false;
   std::memcpy(buf, text, n);
-  buf[n] = '\n';
-  buf[n + 1] = '\0';
+  std::memcpy(buf + n, line_end, m + 1);
   return true;
 }
 

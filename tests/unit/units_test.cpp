@@ -1,0 +1,210 @@
+// Units and file connection below the whole program: the device-name test,
+// the trimming of typed names, the absolute form of a name, claiming a unit,
+// and what an OPEN leaves in the connection record for the names that do
+// not open a file of their own.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fmtio/device_names.h"
+#include "fmtio/statement.h"
+#include "fmtio/unit.h"
+#include "platform/platform.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(DeviceNames, BaseLengthExtensionAndFirstLetterDecide) {
+  struct row {
+    std::string name;
+    int code;  // fmtio::device_none for an ordinary file
+    bool console_by_statement;
+    std::size_t length;  // the device name cut at its dot
+  };
+  const row rows[] = {
+      {"CON", 1, true, 3},        {"con.dat", 1, true, 3},   {"Con.", 1, true, 3},
+      {"CONIN$", 0, false, 6},    {"conout$", 1, false, 7},  {"CONIN$.txt", -1, false, 0},
+      {"conout$.log", -1, false, 0},
+      {"prn.txt", -2, false, 3},  {"Nul.dat", -3, false, 3}, {"aux.x", -4, false, 3},
+      {"COM1.a", -4, false, 4},   {"com4", -2, false, 4},    {"LPT3", -2, false, 4},
+      {"lpt1.dat", -1, false, 0}, {"USER", -6, false, 4},    {"user.txt", -1, false, 0},
+      {"ERR", 2, false, 3},       {"err.log", -1, false, 0}, {"LINE", -4, false, 4},
+      {"line.x", -1, false, 0},
+      // A directory part in front, a base of another length, a name that
+      // only begins like a device, and an extension that is not the last.
+      {"d/CON", -1, false, 0},    {"./NUL", -1, false, 0},   {"sub/CONIN$", -1, false, 0},
+      {"COM5", -1, false, 0},     {"CONS", -1, false, 0},    {"CONIN", -1, false, 0},
+      {"con.a.b", -1, false, 0},  {"a.b.con", -1, false, 0}, {"", -1, false, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    fmtio::device_result d = fmtio::for__is_special_device(r.name.data(), r.name.size());
+    EXPECT_EQ(d.code, r.code);
+    EXPECT_EQ(d.console_by_statement, r.console_by_statement);
+    if (r.code != fmtio::device_none) {
+      EXPECT_EQ(d.length, r.length);
+    }
+  }
+}
+
+TEST(TypedNames, CutThenTrimmedOfOuterBlanksOnly) {
+  struct row {
+    std::string typed;
+    std::size_t limit;
+    std::string expected;
+  };
+  const std::string x300(300, 'x');
+  const row rows[] = {
+      {"  data.txt      ", 80, "data.txt"},
+      {"my data.txt   ", 80, "my data.txt"},
+      {std::string(80, ' '), 80, ""},
+      {"abc\0\0 \0"s, 80, "abc"},
+      {"a\0b  "s, 80, "a\0b"s},
+      // Tabs are no blanks here.
+      {" \tabc\t ", 80, "\tabc\t"},
+      // The cut comes first: text beyond the limit never takes part.
+      {x300, 256, std::string(256, 'x')},
+      {std::string(250, ' ') + "abcdefghij", 256, "abcdef"},
+      {std::string(256, ' ') + "abc", 256, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.typed);
+    fmtio::name_text t = fmtio::trim_file_name(r.typed.data(), r.typed.size(), r.limit);
+    EXPECT_EQ(std::string(t.text, t.length), r.expected);
+  }
+}
+
+std::string current_directory() {
+  char buf[PATH_MAX];
+  return getcwd(buf, sizeof buf) ? buf : "";
+}
+
+std::string full_path(const std::string& name) {
+  char buf[fmtio::max_name_length + 1];
+  std::size_t n = platform::full_path(name.c_str(), buf, sizeof buf);
+  return n >= 1 && n <= fmtio::max_name_length ? std::string(buf, n) : "<" + std::to_string(n) + ">";
+}
+
+TEST(FullPath, FoldedLexicallyWithoutLookingAtTheFiles) {
+  // A link whose ".." leads elsewhere than the lexical fold does.
+  char tmpl[] = "/tmp/relerr-units-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  ASSERT_EQ(mkdir((dir + "/real").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir((dir + "/real/sub").c_str(), 0777), 0);
+  ASSERT_EQ(symlink((dir + "/real/sub").c_str(), (dir + "/link").c_str()), 0);
+
+  const std::string cwd = current_directory();
+  struct row {
+    std::string name;
+    std::string expected;
+  };
+  const row rows[] = {
+      {"/a/./b", "/a/b"},
+      {"/a/../b", "/b"},
+      {"/a//b///c", "/a/b/c"},
+      {"/a/b/..", "/a"},
+      {"/a/.", "/a"},
+      {"/a/", "/a/"},
+      {"//", "/"},
+      {"/..", "/"},
+      {"/a/b/../../..", "/"},
+      {"/no/such/dir/../file", "/no/such/file"},
+      {dir + "/link/../x", dir + "/x"},
+      {"x/../y", cwd + "/y"},
+      {"data.txt", cwd + "/data.txt"},
+      {".", cwd},
+      // No name at all is a failure; a path too long for the room reports
+      // the room it needs, NUL included.
+      {"", "<0>"},
+      {"/" + std::string(256, 'p'), "<258>"},
+      {"/" + std::string(255, 'p'), "/" + std::string(255, 'p')},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(full_path(r.name), r.expected);
+  }
+  unlink((dir + "/link").c_str());
+  rmdir((dir + "/real/sub").c_str());
+  rmdir((dir + "/real").c_str());
+  rmdir(dir.c_str());
+}
+
+TEST(UnitTable, InvalidAndBusyUnitsAreRefused) {
+  fmtio::connection* c = nullptr;
+  EXPECT_EQ(fmtio::for__acquire_lun(-6, fmtio::statement_kind::read, &c), 32);
+  EXPECT_EQ(c, nullptr);
+  EXPECT_EQ(fmtio::for__acquire_lun(INT_MIN, fmtio::statement_kind::read, &c), 32);
+
+  ASSERT_EQ(fmtio::for__acquire_lun(-5, fmtio::statement_kind::read, &c), 0);
+  fmtio::for__release_lun(c);
+
+  ASSERT_EQ(fmtio::for__acquire_lun(40, fmtio::statement_kind::write, &c), 0);
+  fmtio::connection* again = nullptr;
+  EXPECT_EQ(fmtio::for__acquire_lun(40, fmtio::statement_kind::write, &again), 40);
+  EXPECT_EQ(again, c);
+  fmtio::for__release_lun(c);
+  EXPECT_EQ(fmtio::for__acquire_lun(40, fmtio::statement_kind::write, &again), 0);
+  fmtio::for__release_lun(again);
+}
+
+// OPEN on the names that stand for the console, a standard stream or the
+// null device: the name stored, the handle taken and the flags set.
+TEST(OpenDevices, NamesConnectAsTheDeviceTableSays) {
+  struct row {
+    std::string typed;
+    const char* status;
+    std::string stored;
+    int device_kind;
+    bool console_by_statement;
+    platform::handle handle;  // invalid_handle: a handle of its own
+  };
+  const platform::handle out = platform::standard_handle(platform::std_stream::output);
+  const platform::handle in = platform::standard_handle(platform::std_stream::input);
+  const platform::handle err = platform::standard_handle(platform::std_stream::error);
+  const row rows[] = {
+      {"  con.dat  ", "OLD", "con", 1, true, out},
+      {"user", "UNKNOWN", "CON", 1, true, out},
+      {"CONIN$", "OLD", "CONIN$", 0, false, in},
+      {"Conout$", "unknown ", "Conout$", 1, false, out},
+      {"ERR.", "UNKNOWN", "ERR", 2, false, err},
+      {"nul.txt", "OLD", "nul", -3, false, platform::invalid_handle},
+  };
+  std::int32_t unit = 60;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.typed);
+    std::string name = r.typed + std::string(80 - r.typed.size(), ' ');
+    const fmtio::open_keyword keywords[] = {
+        {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_file, 0},
+        {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_status, 0},
+        {fmtio::open_type_end, 0, 0, 0},
+    };
+    const fmtio::open_value values[] = {
+        {80, name.data()}, {static_cast<std::int32_t>(std::strlen(r.status)), r.status}};
+    fmtio::statement_context ctx;
+    ASSERT_EQ(fmtio::for_open(ctx, unit, fmtio::options_word, keywords, values), 0);
+    fmtio::connection* c = nullptr;
+    ASSERT_EQ(fmtio::for__acquire_lun(unit, fmtio::statement_kind::open, &c), 0);
+    EXPECT_TRUE(c->connected);
+    EXPECT_EQ(std::string(c->name, c->name_length), r.stored);
+    EXPECT_EQ(c->device_kind, r.device_kind);
+    EXPECT_EQ(c->console_by_statement, r.console_by_statement);
+    if (r.handle != platform::invalid_handle) {
+      EXPECT_EQ(c->handle, r.handle);
+    } else {
+      EXPECT_FALSE(platform::is_standard_handle(c->handle));
+      EXPECT_FALSE(c->disk_file);
+      EXPECT_FALSE(c->truncate_pending);
+    }
+    fmtio::for__release_lun(c);
+    ++unit;
+  }
+}
+
+}  // namespace
