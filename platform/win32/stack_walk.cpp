@@ -1,0 +1,173 @@
+// The Win32 stack walk of the traceback. The walking and symbol services of
+// the image-help library are loaded when first needed, from imagehlp.dll or,
+// failing that, dbghelp.dll, which serves the same functions; without
+// StackWalk64, SymInitialize, SymCleanup and SymFunctionTableAccess64 there
+// is no walk. The symbol service is started for the process before each walk
+// and stopped after it. The walk starts at the kept exception context while
+// an exception is being handled, else at the point of the call; each frame
+// names the file of the module whose image holds its code address.
+#include <windows.h>
+
+#include <dbghelp.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/win32/exception_context.h"
+
+namespace platform {
+namespace {
+
+using stack_walk_fn = BOOL(WINAPI*)(DWORD, HANDLE, HANDLE, LPSTACKFRAME64, PVOID,
+                                    PREAD_PROCESS_MEMORY_ROUTINE64, PFUNCTION_TABLE_ACCESS_ROUTINE64,
+                                    PGET_MODULE_BASE_ROUTINE64, PTRANSLATE_ADDRESS_ROUTINE64);
+using sym_initialize_fn = BOOL(WINAPI*)(HANDLE, PCSTR, BOOL);
+using sym_cleanup_fn = BOOL(WINAPI*)(HANDLE);
+using table_access_fn = PVOID(WINAPI*)(HANDLE, DWORD64);
+using module_base_fn = DWORD64(WINAPI*)(HANDLE, DWORD64);
+
+struct walk_library {
+  stack_walk_fn stack_walk = nullptr;
+  sym_initialize_fn sym_initialize = nullptr;
+  sym_cleanup_fn sym_cleanup = nullptr;
+  table_access_fn table_access = nullptr;
+  module_base_fn module_base = nullptr;  // optional: VirtualQuery serves too
+  bool usable() const { return stack_walk && sym_initialize && sym_cleanup && table_access; }
+};
+
+template <typename F>
+F lookup(HMODULE library, const char* name) {
+  // Through the generic function type, which converts to any other.
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
+walk_library load_from(const char* file) {
+  walk_library w;
+  HMODULE library = LoadLibraryA(file);
+  if (library == nullptr) return w;
+  w.stack_walk = lookup<stack_walk_fn>(library, "StackWalk64");
+  w.sym_initialize = lookup<sym_initialize_fn>(library, "SymInitialize");
+  w.sym_cleanup = lookup<sym_cleanup_fn>(library, "SymCleanup");
+  w.table_access = lookup<table_access_fn>(library, "SymFunctionTableAccess64");
+  w.module_base = lookup<module_base_fn>(library, "SymGetModuleBase64");
+  if (!w.usable()) {
+    FreeLibrary(library);
+    return walk_library{};
+  }
+  return w;
+}
+
+// Loaded once and kept for the rest of the process.
+const walk_library& library() {
+  static const walk_library loaded = [] {
+    walk_library w = load_from("imagehlp.dll");
+    return w.usable() ? w : load_from("dbghelp.dll");
+  }();
+  return loaded;
+}
+
+// The image-help services are not safe for two threads at once.
+SRWLOCK walk_lock = SRWLOCK_INIT;
+
+CONTEXT kept_context;
+std::atomic<bool> context_kept{false};
+
+DWORD64 WINAPI allocation_base(HANDLE, DWORD64 address) {
+  MEMORY_BASIC_INFORMATION mbi;
+  if (VirtualQuery(reinterpret_cast<LPCVOID>(static_cast<std::uintptr_t>(address)), &mbi, sizeof mbi) == 0)
+    return 0;
+  return reinterpret_cast<DWORD64>(mbi.AllocationBase);
+}
+
+void module_file(std::uintptr_t pc, char (&out)[sizeof(frame::module)]) {
+  out[0] = '\0';
+  const DWORD64 base = allocation_base(nullptr, pc);
+  if (base == 0) return;
+  DWORD n = GetModuleFileNameA(reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(base)), out,
+                               static_cast<DWORD>(sizeof out));
+  if (n >= sizeof out) n = sizeof out - 1;
+  out[n] = '\0';
+}
+
+// The machine type and the first frame's addresses from a context.
+bool first_frame(const CONTEXT& c, DWORD* machine, STACKFRAME64* f) {
+  std::memset(f, 0, sizeof *f);
+#if defined(_M_X64) || defined(__x86_64__)
+  *machine = IMAGE_FILE_MACHINE_AMD64;
+  f->AddrPC.Offset = c.Rip;
+  f->AddrFrame.Offset = c.Rbp;
+  f->AddrStack.Offset = c.Rsp;
+#elif defined(_M_IX86) || defined(__i386__)
+  *machine = IMAGE_FILE_MACHINE_I386;
+  f->AddrPC.Offset = c.Eip;
+  f->AddrFrame.Offset = c.Ebp;
+  f->AddrStack.Offset = c.Esp;
+#else
+  (void)c;
+  (void)machine;
+  return false;
+#endif
+  f->AddrPC.Mode = AddrModeFlat;
+  f->AddrFrame.Mode = AddrModeFlat;
+  f->AddrStack.Mode = AddrModeFlat;
+  return true;
+}
+
+// Walks outward from context, which the walk changes. Skips `skip` frames.
+int walk_from(const walk_library& w, CONTEXT& context, int skip, frame* frames, int max) {
+  DWORD machine = 0;
+  STACKFRAME64 f;
+  if (!first_frame(context, &machine, &f)) return -1;
+  HANDLE process = GetCurrentProcess();
+  HANDLE thread = GetCurrentThread();
+  if (!w.sym_initialize(process, nullptr, TRUE)) return -1;
+  PGET_MODULE_BASE_ROUTINE64 base = w.module_base ? w.module_base : allocation_base;
+  int count = 0;
+  while (count < max &&
+         w.stack_walk(machine, process, thread, &f, &context, nullptr, w.table_access, base, nullptr)) {
+    if (f.AddrPC.Offset == 0) break;
+    if (skip > 0) {
+      --skip;
+    } else {
+      frame& out = frames[count++];
+      out.pc = static_cast<std::uintptr_t>(f.AddrPC.Offset);
+      module_file(out.pc, out.module);
+    }
+    // The first frame without a return address is the last.
+    if (f.AddrReturn.Offset == 0) break;
+  }
+  w.sym_cleanup(process);
+  return count;
+}
+
+}  // namespace
+
+void keep_exception_context(const CONTEXT& context) {
+  kept_context = context;
+  context_kept.store(true);
+}
+
+void forget_exception_context() { context_kept.store(false); }
+
+void prepare_stack_walk() { library(); }
+
+int walk_stack(frame* frames, int max) {
+  if (max <= 0) return 0;
+  const walk_library& w = library();
+  if (!w.usable()) return -1;
+  AcquireSRWLockExclusive(&walk_lock);
+  static CONTEXT context;  // large; kept off a stack that may have overflowed
+  int skip = 0;
+  if (context_kept.load()) {
+    context = kept_context;
+  } else {
+    RtlCaptureContext(&context);
+    skip = 1;  // not this function
+  }
+  int count = walk_from(w, context, skip, frames, max);
+  ReleaseSRWLockExclusive(&walk_lock);
+  return count;
+}
+
+}  // namespace platform
