@@ -16,6 +16,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace e2e {
@@ -192,6 +193,13 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
+    // The terminal passes output bytes as the program writes them, so that
+    // they compare with those of a pipe.
+    termios t{};
+    if (tcgetattr(0, &t) == 0) {
+      t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      tcsetattr(0, TCSANOW, &t);
+    }
     dup2(err[1], 2);
     ::close(err[0]);
     ::close(err[1]);

@@ -1,0 +1,106 @@
+// End to end, on a real terminal where the behaviour depends on one: the
+// console interrupts (control-C, the quit key, a hang-up) at the prompts and
+// while a statement waits, a fault signal at a prompt, and a normal run that
+// writes nothing after the second prompt.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <sys/stat.h>
+
+#include "e2e/runner.h"
+
+namespace {
+
+const char first_prompt[] = " THE INPUT FILE NAME\r\n";
+const char second_prompt[] = " THE OUTPUT FILE NAME\r\n";
+
+std::string event_line(const char* name) {
+  return std::string("forrtl: error (200): program aborting due to ") + name + " event\r\r\n";
+}
+
+struct terminal : ::testing::Test {
+  std::string dir;
+  void SetUp() override {
+    if (e2e::program_is_windows()) GTEST_SKIP() << "console events are delivered by signals here";
+    dir = e2e::make_temp_dir();
+    e2e::write_file(dir + "/in.dat", e2e::read_file(e2e::source_dir() + "/examples/u238_capture.dat"));
+  }
+  e2e::run_options options() {
+    e2e::run_options o;
+    o.cwd = dir;
+    o.timeout_ms = 20000;
+    return o;
+  }
+};
+
+TEST_F(terminal, InterruptKeysAtEitherPromptAbortWithTheEventNumber) {
+  struct row {
+    const char* key;
+    const char* name;
+    int status;
+  };
+  for (row c : {row{"\x03", "control-C", 0}, row{"\x1c", "control-BREAK", 1}}) {
+    for (bool second : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (second ? " at the second prompt" : " at the first"));
+      e2e::write_file(dir + "/out.dat", "old contents\n");
+      std::vector<e2e::tty_step> steps;
+      if (second) steps.push_back({first_prompt, "in.dat\n", 0});
+      steps.push_back({second ? second_prompt : first_prompt, c.key, 0});
+      auto r = e2e::run_on_terminal(options(), steps);
+      EXPECT_FALSE(r.timed_out);
+      EXPECT_EQ(r.status, c.status);
+      EXPECT_EQ(r.err, event_line(c.name));
+      EXPECT_EQ(e2e::read_file(dir + "/out.dat"), "old contents\n");
+    }
+  }
+}
+
+TEST_F(terminal, HangUpIsWindowClose) {
+  auto r = e2e::run_on_terminal(options(), {{first_prompt, "", SIGHUP}});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, event_line("window-CLOSE"));
+}
+
+TEST_F(terminal, InterruptWhileReadingLeavesAConnectedOutputFileAsItWas) {
+  // The input is a pipe that never delivers its data: the program has both
+  // files connected and waits in the first read of unit 1.
+  std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  e2e::write_file(dir + "/out.dat", "old contents\n");
+  auto r = e2e::run_on_terminal(options(), {{first_prompt, "fifo\n", 0},
+                                            {second_prompt, "out.dat\n", 0},
+                                            {"out.dat", "", SIGINT}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, event_line("control-C"));
+  EXPECT_EQ(e2e::read_file(dir + "/out.dat"), "old contents\n");
+}
+
+TEST_F(terminal, ANormalRunWritesNothingAfterTheSecondPrompt) {
+  auto r = e2e::run_on_terminal(options(), {{first_prompt, "in.dat\n", 0},
+                                            {second_prompt, "out.dat\n", 0}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  // The terminal shows the prompts and the echo of what was typed.
+  EXPECT_EQ(r.out, std::string(first_prompt) + "in.dat\n" + second_prompt + "out.dat\n");
+  EXPECT_EQ(e2e::read_file(dir + "/out.dat"),
+            e2e::read_file(e2e::source_dir() + "/examples/u238_capture.expected"));
+}
+
+TEST_F(terminal, AFaultSignalAtAPromptIsAnAccessViolation) {
+  auto r = e2e::run_on_terminal(options(), {{first_prompt, "", SIGSEGV}});
+  EXPECT_EQ(r.status, 157);
+  const std::string line = "forrtl: severe (157): Program Exception - access violation\r\r\n";
+  ASSERT_EQ(r.err.compare(0, line.size(), line), 0) << r.err;
+  EXPECT_EQ(r.err.compare(line.size(), 5, "Image"), 0) << r.err;
+}
+
+TEST_F(terminal, IgnoredExceptionsTakeTheSignalsDefaultAction) {
+  auto o = options();
+  o.env = {{"FOR_IGNORE_EXCEPTIONS", "1"}};
+  auto r = e2e::run_on_terminal(o, {{first_prompt, "", SIGSEGV}});
+  EXPECT_EQ(r.signal, SIGSEGV);
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
