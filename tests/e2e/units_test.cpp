@@ -1,0 +1,376 @@
+// End to end: how typed names become the files and devices that units 1 and
+// 2 connect to, and how the console units take files from FOR_ACCEPT and
+// FOR_TYPE: trimming, absolute names in diagnostics, the failures of an open
+// and their numbers, the share mode between units and between two copies of
+// the program, read-only files, when an existing output file is cut, the
+// device names, and files never taking over a closed standard stream.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "e2e/runner.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string prompts = " THE INPUT FILE NAME\r\n THE OUTPUT FILE NAME\r\n";
+const std::string sharing_text =
+    "forrtl: The process cannot access the file because it is being used by another process."
+    "\r\r\n";
+
+std::string example_input() {
+  return e2e::read_file(e2e::source_dir() + "/examples/u238_capture.dat");
+}
+std::string example_table() {
+  return e2e::read_file(e2e::source_dir() + "/examples/u238_capture.expected");
+}
+
+std::string severe(int number, const std::string& text, int unit, const std::string& name) {
+  return "forrtl: severe (" + std::to_string(number) + "): " + text + ", unit " +
+         std::to_string(unit) + ", file " + name + "\r\r\n";
+}
+
+// A directory of its own with the example as in.dat; runs the program there
+// with the given lines on standard input and one-line diagnostics.
+struct unit_dir {
+  std::string dir = e2e::make_temp_dir();
+  unit_dir() { put("in.dat", example_input()); }
+
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  void put(const std::string& name, const std::string& bytes) const {
+    e2e::write_file(path(name), bytes);
+  }
+  std::string get(const std::string& name) const { return e2e::read_file(path(name)); }
+
+  // An absolute name as the program shows it.
+  std::string shown(const std::string& name) const {
+    std::string s = path(name);
+    if (!e2e::program_is_windows()) return s;
+    std::replace(s.begin(), s.end(), '/', '\\');
+    return "Z:" + s;
+  }
+
+  e2e::run_options options(const std::string& stdin_bytes) const {
+    e2e::run_options o;
+    o.cwd = dir;
+    o.input = stdin_bytes;
+    o.env = {{"FOR_DISABLE_STACK_TRACE", "1"}};
+    o.unset = {"FOR_ACCEPT", "FOR_TYPE", "FORT0", "FOR_DIAGNOSTIC_LOG_FILE"};
+    return o;
+  }
+  e2e::run_result run(const std::string& in, const std::string& out) const {
+    return e2e::run_program(options(in + "\n" + out + "\n"));
+  }
+};
+
+// On the original platform the system's texts are its own.
+void expect_system_text_then(const std::string& err, const std::string& diagnostic) {
+  if (!e2e::program_is_windows()) {
+    EXPECT_EQ(err, sharing_text + diagnostic);
+    return;
+  }
+  EXPECT_EQ(err.rfind("forrtl: ", 0), 0u) << err;
+  ASSERT_GE(err.size(), diagnostic.size());
+  EXPECT_EQ(err.substr(err.size() - diagnostic.size()), diagnostic);
+}
+
+TEST(TypedNames, BlanksAroundANameAndFoldedPathsOpenTheNamedFile) {
+  struct row {
+    std::string in_typed, in_file, out_typed, out_file;
+  };
+  const row rows[] = {
+      {"   in.dat", "in.dat", "out.dat    ", "out.dat"},
+      {"in.dat" + std::string(74, ' '), "in.dat", "  out.dat  ", "out.dat"},
+      {"  my in.dat ", "my in.dat", "my  out.dat", "my  out.dat"},
+      // Folded before it is opened: the folded-away directory need not exist.
+      {"./in.dat", "in.dat", "no-such-dir/../out.dat", "out.dat"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.in_typed + "|" + r.out_typed);
+    unit_dir d;
+    d.put(r.in_file, example_input());
+    auto res = d.run(r.in_typed, r.out_typed);
+    EXPECT_EQ(res.status, 0) << res.err;
+    EXPECT_EQ(res.err, "");
+    EXPECT_EQ(res.out, prompts);
+    EXPECT_EQ(d.get(r.out_file), example_table());
+  }
+}
+
+TEST(OpenFailures, NumberUnitAndResolvedNameOfEachRefusal) {
+  const std::string long_name(300, 'q');
+  const std::string long_component(256, 'y');
+  struct row {
+    std::string in_typed, out_typed;
+    std::vector<std::pair<std::string, std::string>> env;
+    int number;
+    std::string text;
+    int unit;
+    std::string name;  // relative to the directory, shown absolute
+    bool absolute;     // false: shown as given
+    bool posix_only;
+  };
+  const std::string not_found = "file not found";
+  const std::string denied = "permission to access file denied";
+  const std::string bad_name = "file name specification error";
+  const row rows[] = {
+      {"missing.dat", "out.dat", {}, 29, not_found, 1, "missing.dat", true, false},
+      {" sub/../missing.dat", "out.dat", {}, 29, not_found, 1, "missing.dat", true, false},
+      {"in.dat", "no-dir/out.dat", {}, 29, not_found, 2, "no-dir/out.dat", true, false},
+      {"sub", "out.dat", {}, 9, denied, 1, "sub", true, false},
+      {"in.dat", "sub", {}, 9, denied, 2, "sub", true, false},
+      // An all-blank name is the empty name, not a default one.
+      {std::string(80, ' '), "out.dat", {}, 29, not_found, 1, "", false, false},
+      {"in.dat", "     ", {}, 29, not_found, 2, "", false, false},
+      {"", "", {{"FOR_ACCEPT", "no-names.txt"}}, 29, not_found, -3, "no-names.txt", true, false},
+      // Names the platform cannot take.
+      {"in\0.dat"s, "out.dat", {}, 43, bad_name, 1, "in", false, true},
+      {"", "", {{"FOR_TYPE", long_name}}, 43, bad_name, -2, long_name.substr(0, 256), false, false},
+      {"", "", {{"FOR_ACCEPT", long_name}}, 43, bad_name, -3, long_name.substr(0, 256), false,
+       false},
+      {"", "", {{"FOR_TYPE", long_component}}, 43, bad_name, -2, long_component, false, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.in_typed + "|" + r.out_typed + "|" + std::to_string(r.number));
+    if (r.posix_only && e2e::program_is_windows()) continue;
+    unit_dir d;
+    ASSERT_EQ(mkdir(d.path("sub").c_str(), 0777), 0);
+    auto o = d.options(r.in_typed + "\n" + r.out_typed + "\n");
+    for (const auto& e : r.env) o.env.push_back(e);
+    auto res = e2e::run_program(o);
+    EXPECT_EQ(res.status, r.number);
+    EXPECT_EQ(res.err, severe(r.number, r.text, r.unit, r.absolute ? d.shown(r.name) : r.name));
+    EXPECT_FALSE(e2e::file_exists(d.path("out.dat")));
+  }
+}
+
+TEST(ShareMode, TheInputFileCannotBeOpenedAgainUnderAnyName) {
+  for (const std::string out : {"in.dat", " ./in.dat", "link.dat", "hard.dat"}) {
+    SCOPED_TRACE(out);
+    unit_dir d;
+    ASSERT_EQ(symlink("in.dat", d.path("link.dat").c_str()), 0);
+    ASSERT_EQ(link(d.path("in.dat").c_str(), d.path("hard.dat").c_str()), 0);
+    auto res = d.run("in.dat", out);
+    EXPECT_EQ(res.status, 30);
+    EXPECT_EQ(res.out, prompts);
+    const std::string typed = out.substr(out.find_first_not_of(' '));
+    const std::string resolved = typed.rfind("./", 0) == 0 ? typed.substr(2) : typed;
+    expect_system_text_then(res.err, severe(30, "open failure", 2, d.shown(resolved)));
+    EXPECT_EQ(d.get("in.dat"), example_input());
+  }
+}
+
+// A copy of the program that reads its input from standard input (CON) and
+// holds out.dat as unit 2 while it waits there for more.
+struct holding_copy {
+  pid_t pid = -1;
+  int input = -1;  // the write end of its standard input
+
+  explicit holding_copy(const unit_dir& d) {
+    int p[2];
+    if (pipe(p) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      dup2(p[0], 0);
+      int log = open(d.path("holder.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      dup2(log, 1);
+      dup2(log, 2);
+      for (int fd : {p[0], p[1], log}) close(fd);
+      if (chdir(d.dir.c_str()) != 0) _exit(127);
+      setenv("FOR_DISABLE_STACK_TRACE", "1", 1);
+      std::vector<std::string> cmd = e2e::program_command();
+      std::vector<char*> argv;
+      for (auto& w : cmd) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    close(p[0]);
+    input = p[1];
+  }
+
+  // Sends the names and the first record of the data, and waits until the
+  // copy has taken all of it: it has then opened unit 2.
+  bool hold(const std::string& bytes) {
+    signal(SIGPIPE, SIG_IGN);
+    if (write(input, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return false;
+    for (int waited = 0; waited < 20000; ++waited) {
+      int left = 0;
+      if (ioctl(input, FIONREAD, &left) != 0) return false;
+      if (left == 0) return true;
+      usleep(1000);
+    }
+    return false;
+  }
+
+  // Ends its input; it stops at end of file.
+  int finish() {
+    close(input);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+};
+
+TEST(ShareMode, ASecondCopyOfTheProgramCannotOpenAHeldOutputFile) {
+  unit_dir d;
+  holding_copy first(d);
+  ASSERT_GT(first.pid, 0);
+  ASSERT_TRUE(first.hold("CON\nout.dat\ntitle line\n"));
+  auto second = d.run("in.dat", "out.dat");
+  EXPECT_EQ(first.finish(), 24);
+  EXPECT_EQ(second.status, 30);
+  expect_system_text_then(second.err, severe(30, "open failure", 2, d.shown("out.dat")));
+  EXPECT_EQ(d.get("out.dat"), "");
+}
+
+bool read_only_is_emulated() {
+  // Under the original platform's emulation root may write any file.
+  return !(e2e::program_is_windows() && geteuid() == 0);
+}
+
+TEST(ReadOnlyFiles, AReadOnlyOutputFileOpensAndItsFirstWriteFails) {
+  if (!read_only_is_emulated()) GTEST_SKIP() << "no read-only attribute for root here";
+  unit_dir d;
+  d.put("out.dat", "old contents\n");
+  ASSERT_EQ(chmod(d.path("out.dat").c_str(), 0444), 0);
+  auto res = d.run("in.dat", "out.dat");
+  EXPECT_EQ(res.status, 47);
+  EXPECT_EQ(res.out, prompts);
+  EXPECT_EQ(res.err, severe(47, "write to READONLY file", 2, d.shown("out.dat")));
+  EXPECT_EQ(d.get("out.dat"), "old contents\n");
+}
+
+TEST(ReadOnlyFiles, AReadOnlyInputFileIsReadNormally) {
+  if (!read_only_is_emulated()) GTEST_SKIP() << "no read-only attribute for root here";
+  unit_dir d;
+  ASSERT_EQ(chmod(d.path("in.dat").c_str(), 0444), 0);
+  auto res = d.run("in.dat", "out.dat");
+  EXPECT_EQ(res.status, 0) << res.err;
+  EXPECT_EQ(d.get("out.dat"), example_table());
+}
+
+TEST(Truncation, AnExistingLongerOutputFileEndsAfterTheLastRecord) {
+  unit_dir d;
+  d.put("out.dat", std::string(100000, 'z'));
+  auto res = d.run("in.dat", "out.dat");
+  EXPECT_EQ(res.status, 0) << res.err;
+  EXPECT_EQ(d.get("out.dat"), example_table());
+}
+
+TEST(Truncation, AnOutputFileIsLeftAsItWasWhenTheRunFailsBeforeItsFirstRecord) {
+  struct row {
+    std::string input;
+    int status;
+  };
+  const std::string count_not_a_number =
+      "title\n" + std::string(55, ' ') + "        abc\ninterpolation\n";
+  for (const row& r : {row{"", 24}, row{count_not_a_number, 64}}) {
+    for (bool existing : {true, false}) {
+      SCOPED_TRACE(std::to_string(r.status) + (existing ? " existing" : " new"));
+      unit_dir d;
+      d.put("in.dat", r.input);
+      if (existing) d.put("out.dat", "old contents\r\nkept\r\n");
+      auto res = d.run("in.dat", "out.dat");
+      EXPECT_EQ(res.status, r.status);
+      EXPECT_EQ(d.get("out.dat"), existing ? "old contents\r\nkept\r\n" : "");
+      EXPECT_TRUE(e2e::file_exists(d.path("out.dat")));
+    }
+  }
+}
+
+TEST(DeviceNames, TheConsoleTheStandardStreamsAndTheNullDevice) {
+  enum where { out_file, on_stdout, on_stderr, nowhere };
+  struct row {
+    std::string in_typed, out_typed;
+    bool data_on_stdin;  // the input file name reads from standard input
+    where table;
+  };
+  const row rows[] = {
+      {"CON", "out.dat", true, out_file},   {"con.dat", "out.dat", true, out_file},
+      {"in.dat", "NUL", false, nowhere},    {"in.dat", "nul.txt", false, nowhere},
+      {"in.dat", "CON", false, on_stdout},  {"in.dat", "user", false, on_stdout},
+      {"in.dat", "CONOUT$", false, on_stdout}, {"in.dat", "err", false, on_stderr},
+      {"CONIN$", "con", true, on_stdout},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.in_typed + "|" + r.out_typed);
+    unit_dir d;
+    std::string in = r.in_typed + "\n" + r.out_typed + "\n";
+    if (r.data_on_stdin) in += example_input();
+    auto res = e2e::run_program(d.options(in));
+    EXPECT_EQ(res.status, 0) << res.err;
+    EXPECT_EQ(res.out, prompts + (r.table == on_stdout ? example_table() : ""));
+    EXPECT_EQ(res.err, r.table == on_stderr ? example_table() : "");
+    EXPECT_EQ(e2e::file_exists(d.path("out.dat")), r.table == out_file);
+    if (r.table == out_file) {
+      EXPECT_EQ(d.get("out.dat"), example_table());
+    }
+    // No file in the directory takes a device's name.
+    for (const char* name : {"CON", "con", "NUL", "nul", "nul.txt", "user", "err", "CONOUT$"})
+      EXPECT_FALSE(e2e::file_exists(d.path(name))) << name;
+  }
+}
+
+TEST(DeviceNames, NullDeviceAsInputEndsAtTheFirstRead) {
+  unit_dir d;
+  auto res = d.run("nul", "out.dat");
+  EXPECT_EQ(res.status, 24);
+  EXPECT_EQ(res.err, severe(24, "end-of-file during read", 1, "nul"));
+  EXPECT_EQ(d.get("out.dat"), "");
+}
+
+TEST(ConsoleUnits, PromptsToFOR_TYPEAndNamesFromFOR_ACCEPT) {
+  unit_dir d;
+  d.put("names.txt", "in.dat\nout.dat\n");
+  d.put("prompts.txt", std::string(500, 'p') + "\n");
+  auto o = d.options("");
+  o.env.push_back({"FOR_ACCEPT", "  names.txt  "});
+  o.env.push_back({"FOR_TYPE", "prompts.txt"});
+  auto res = e2e::run_program(o);
+  EXPECT_EQ(res.status, 0) << res.err;
+  EXPECT_EQ(res.out, "");
+  EXPECT_EQ(d.get("prompts.txt"), prompts);
+  EXPECT_EQ(d.get("out.dat"), example_table());
+  EXPECT_EQ(d.get("names.txt"), "in.dat\nout.dat\n");
+}
+
+// A file opened while a standard stream is closed must not take its
+// descriptor: CON would then read or write that file.
+TEST(ConsoleUnits, FilesNeverTakeOverAClosedStandardStream) {
+  if (e2e::program_is_windows()) GTEST_SKIP() << "descriptors are the POSIX build's concern";
+  {
+    unit_dir d;
+    d.put("names.txt", "CON\nout.dat\n");
+    auto o = d.options("");
+    o.close_stdin = true;
+    o.env.push_back({"FOR_ACCEPT", "names.txt"});
+    auto res = e2e::run_program(o);
+    EXPECT_EQ(res.status, 39);
+    EXPECT_NE(res.err.find(severe(39, "error during read", 1, "CON")), std::string::npos) << res.err;
+    EXPECT_EQ(d.get("out.dat"), "");
+  }
+  {
+    unit_dir d;
+    auto o = d.options("in.dat\nCON\n");
+    o.close_stdout = true;
+    o.env.push_back({"FOR_TYPE", "prompts.txt"});
+    auto res = e2e::run_program(o);
+    EXPECT_EQ(res.status, 38);
+    EXPECT_NE(res.err.find(severe(38, "error during write", 2, "CON")), std::string::npos)
+        << res.err;
+    EXPECT_EQ(d.get("prompts.txt"), prompts);
+  }
+}
+
+}  // namespace
