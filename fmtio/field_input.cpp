@@ -1,0 +1,97 @@
+// Field input: taking one field of the current record at the record
+// position and turning its text into the item. A field is w columns; a comma
+// ends an integer or exponent field early and is consumed, and is ordinary
+// text in a character field. A field that reaches the record end is
+// completed with blanks (short records read as if padded), and the columns
+// it reads beyond the end are counted as skipped; the position never passes
+// the record end. Fields are scanned in place in the record buffer; only a
+// blank-completed field needs a copy of its own.
+#include <cstdlib>
+#include <cstring>
+
+#include "fmtio/cvt_text_to_int.h"
+#include "fmtio/cvt_text_to_real.h"
+#include "fmtio/record_input.h"
+#include "runtime/catalogue.h"
+
+namespace fmtio {
+
+void skip_right_input(connection* c, std::uint32_t n) {
+  if (c->skipped_beyond > 0) {
+    c->skipped_beyond += n;
+  } else if (c->record_end - c->position >= n) {
+    c->position += n;
+  } else {
+    c->skipped_beyond += n - (c->record_end - c->position);
+    c->position = c->record_end;
+  }
+}
+
+bool take_field(connection* c, std::uint32_t w, bool comma_ends, char* spare,
+                std::size_t spare_size, field_text* out) {
+  out->heap = nullptr;
+  const std::size_t start = c->position;
+  std::size_t count = 0;
+  while (count < w) {
+    if (c->position == c->record_end) {
+      // The characters taken, then blanks for every column beyond the end.
+      char* copy = spare;
+      if (w > spare_size) {
+        copy = static_cast<char*>(std::malloc(w));
+        if (!copy) return false;
+        out->heap = copy;
+      }
+      std::memcpy(copy, c->buffer + start, count);
+      std::memset(copy + count, ' ', w - count);
+      c->skipped_beyond += w - count;
+      out->text = copy;
+      out->length = w;
+      return true;
+    }
+    if (comma_ends && c->buffer[c->position] == ',') {
+      ++c->position;
+      break;
+    }
+    ++count;
+    ++c->position;
+  }
+  out->text = c->buffer + start;
+  out->length = count;
+  return true;
+}
+
+bool field_takes(const field& f, const item& it) {
+  switch (f.kind) {
+    case format_kind::integer_field: return it.type == item_type::integer;
+    case format_kind::exponent_field: return it.type == item_type::real;
+    default: return true;
+  }
+}
+
+std::uint32_t for__cvt_value(const connection* c, const field& f, int k, const char* text,
+                             std::size_t length, const item& it) {
+  const std::uint32_t blanks = c->blanks == blank_mode::null ? cvt_blanks_ignored : 0u;
+  int status = 0;
+  switch (f.kind) {
+    case format_kind::integer_field: {
+      std::int32_t v = 0;
+      status = cvt_text_to_integer(text, length, blanks, &v);
+      *static_cast<std::int32_t*>(it.address) = status == cvt_status_ok ? v : 0;
+      break;
+    }
+    case format_kind::exponent_field: {
+      // The scanner's result is kept whether or not the scan succeeded.
+      float v = 0.0f;
+      status = cvt_text_to_ieee_s(text, length, k, f.d, blanks, &v);
+      *static_cast<float*>(it.address) = v;
+      break;
+    }
+    default:
+      // The item receives the field's bytes unchanged, control bytes too.
+      std::memcpy(it.address, text, length);
+      break;
+  }
+  return status == 0 ? 0 : runtime::msg::input_conversion;
+}
+
+}  // namespace fmtio

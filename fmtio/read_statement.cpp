@@ -1,0 +1,124 @@
+// The input statements: the formatted READ (begin call, transfer calls, end
+// of list) and the list-directed READ with an empty item list. Every begin
+// call makes the next record current, so a statement never reads what the
+// previous one left of its record; a new record is begun within a statement
+// only when an item needs one. At the end of the list the control items
+// before the next field are executed, no record is begun, and the rest of
+// the current record is abandoned. Once a statement has ended, transfer
+// calls on its context do nothing and report success.
+#include <cstdlib>
+
+#include "fmtio/record_input.h"
+#include "runtime/catalogue.h"
+
+namespace fmtio {
+namespace {
+
+// The statement fails: it ends here, and a severe failure ends the process.
+int fail(statement_context& ctx, connection* c, std::uint32_t id) {
+  ctx.clear();
+  return for__io_return(1, id, 0, c);
+}
+
+int next_record(statement_context& ctx, connection* c) {
+  std::uint32_t error = 0;
+  switch (for__get_su(c, &error)) {
+    case get_result::record: return 0;
+    case get_result::end_of_file: return fail(ctx, c, runtime::msg::end_of_file);
+    default: return fail(ctx, c, error);
+  }
+}
+
+void skip_right(void* context, std::uint32_t n) {
+  skip_right_input(static_cast<connection*>(context), n);
+}
+
+int transfer_item(statement_context& ctx, connection* c, const item& it) {
+  const positioner pos{skip_right, c};
+  if (format_advance(c->format, pos) == advance_result::format_end) {
+    if (!c->format.field_seen) return fail(ctx, c, runtime::msg::infinite_format_loop);
+    if (int err = next_record(ctx, c)) return err;
+    if (format_advance(c->format, pos) == advance_result::format_end)
+      return fail(ctx, c, runtime::msg::infinite_format_loop);
+  }
+  const field& f = c->format.current;
+  if (!field_takes(f, it)) return fail(ctx, c, runtime::msg::type_mismatch);
+  const bool character = f.kind == format_kind::character_field;
+  const std::uint32_t w = !character ? f.w : it.length > 0 ? static_cast<std::uint32_t>(it.length) : 0;
+  // Room for every field of this program (file names are 80 columns); a
+  // wider blank-completed field takes its copy from the heap.
+  char spare[256];
+  field_text t{};
+  if (!take_field(c, w, !character, spare, sizeof spare, &t))
+    return fail(ctx, c, runtime::msg::no_memory);
+  std::uint32_t err = for__cvt_value(c, f, c->format.k, t.text, t.length, it);
+  std::free(t.heap);
+  if (err != 0) return fail(ctx, c, err);
+  return 0;
+}
+
+void end_statement(statement_context& ctx, connection* c) {
+  if (!format_repeats_left(c->format)) format_advance(c->format, positioner{skip_right, c});
+  for__release_lun(c);
+  ctx.clear();
+}
+
+int transfer_all(statement_context& ctx, items list, mark m) {
+  connection* c = ctx.unit;
+  for (const item& it : list)
+    if (int err = transfer_item(ctx, c, it)) return err;
+  if (m == mark::end_of_list) end_statement(ctx, c);
+  return 0;
+}
+
+// Claims the unit, connects it by default on its first use, checks that it
+// takes formatted sequential input and makes the first record current.
+int begin_input(statement_context& ctx, std::int32_t unit, std::uint32_t options, connection** out) {
+  connection* c = nullptr;
+  if (int err = for__acquire_lun(unit, statement_kind::read, &c)) {
+    for__io_return(0, runtime::id_of(err), 0, c);
+    return err;
+  }
+  c->options = options;
+  if (!c->connected)
+    if (int err = for__open_default(c, statement_kind::read)) return err;
+  if (c->form != form_mode::formatted) return fail(ctx, c, runtime::msg::unformatted_unit);
+  if (c->access != access_mode::sequential) return fail(ctx, c, runtime::msg::direct_access_unit);
+  ctx.unit = c;
+  ctx.writing = false;
+  *out = c;
+  return next_record(ctx, c);
+}
+
+}  // namespace
+
+int for_read_seq_fmt(statement_context& ctx, std::int32_t unit, std::uint32_t options,
+                     const format_item* program, items first, mark m) {
+  connection* c = nullptr;
+  if (int err = begin_input(ctx, unit, options, &c)) return err;
+  format_reset(c->format, program);
+  ctx.list_directed = false;
+  return transfer_all(ctx, first, m);
+}
+
+int for_read_seq_fmt_xmit(statement_context& ctx, items more, mark m) {
+  if (!ctx.unit) return 0;
+  return transfer_all(ctx, more, m);
+}
+
+int for_read_seq_lis(statement_context& ctx, std::int32_t unit, std::uint32_t options, items first,
+                     mark m) {
+  // Only the empty item list is needed: the record is consumed without a
+  // byte of it being examined.
+  (void)first;
+  connection* c = nullptr;
+  if (int err = begin_input(ctx, unit, options, &c)) return err;
+  ctx.list_directed = true;
+  if (m == mark::end_of_list) {
+    for__release_lun(c);
+    ctx.clear();
+  }
+  return 0;
+}
+
+}  // namespace fmtio

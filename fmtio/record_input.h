@@ -1,0 +1,78 @@
+// The input half of a unit's record state, as the input statements use it:
+// making the next record current out of the read-ahead (cut_record over any
+// source of bytes, for__get_su over the unit's handle), taking one field at
+// the record position with its blank completion beyond the record end,
+// skipping right, and converting a field's text into its item. The input
+// statements themselves (begin, transfer, end) sit on top of these.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fmtio/unit.h"
+#include "platform/platform.h"
+
+namespace fmtio {
+
+// What one read call delivered, with the calling thread's error code after
+// it and that code's class.
+struct read_outcome {
+  bool ok;
+  std::size_t got;
+  platform::sys_error code;
+  platform::error_class cls;
+};
+
+// Where a unit's bytes come from. `read` asks for at most n bytes into
+// `into`. single_byte: every read asks for exactly one byte, so that nothing
+// after the line feed of the current record is taken from the source.
+// standard_input: a broken pipe on it is the end of the file.
+struct byte_source {
+  read_outcome (*read)(void* context, char* into, std::size_t n);
+  void* context;
+  bool single_byte;
+  bool standard_input;
+};
+
+enum class get_result { record, end_of_file, failed };
+
+// Makes the next record of the unit current, reading from `source` only when
+// the read-ahead holds no complete line. On failure *error is the error id
+// (22 the buffer cannot grow, 39 a read failure, the system code kept in the
+// unit); end of file is reported as such and the caller turns it into 24.
+get_result cut_record(connection* c, const byte_source& source, std::uint32_t* error);
+
+// cut_record over the unit's handle: one byte per read for standard input
+// redirected from a file or a pipe, all the free buffer space otherwise.
+get_result for__get_su(connection* c, std::uint32_t* error);
+
+// skip_right on input: beyond the record end the position stays at the end
+// and the columns are counted as skipped.
+void skip_right_input(connection* c, std::uint32_t n);
+
+// The text of one field. `heap` is set when the blank-completed copy did
+// not fit the caller's spare area; the caller frees it after conversion.
+struct field_text {
+  const char* text;
+  std::size_t length;
+  char* heap;
+};
+
+// Takes a field of w columns at the record position. A comma ends it early
+// when comma_ends (integer and exponent fields) and is consumed; a field
+// that reaches the record end is completed with blanks in a copy of w
+// bytes. False when that copy cannot be obtained.
+bool take_field(connection* c, std::uint32_t w, bool comma_ends, char* spare,
+                std::size_t spare_size, field_text* out);
+
+// Whether a field kind takes an item of this type: a character field any
+// item, an integer field the integer, an exponent field the real.
+bool field_takes(const field& f, const item& it);
+
+// Converts the field's text into the item by field kind, with the unit's
+// blank handling. Returns 0 or error id 64 (invalid text or out of range;
+// the item is then 0 for an integer and the scanner's result for a real).
+std::uint32_t for__cvt_value(const connection* c, const field& f, int k, const char* text,
+                             std::size_t length, const item& it);
+
+}  // namespace fmtio

@@ -1,0 +1,43 @@
+// The output half of a unit's record state, as the output statements use
+// it: beginning a blank record, making room for a field (extending the
+// record area), and writing the finished record, over any sink of bytes
+// (put_record) or over the unit's handle (for__put_sf). The output
+// statements themselves (begin, transfer, end) sit on top of these.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fmtio/unit.h"
+#include "platform/platform.h"
+
+namespace fmtio {
+
+// Where a unit's records go. `write` is one system write of n bytes and
+// reports what the system took; `end_file` ends the file at the current
+// position. Both return false on failure with *code set.
+struct byte_sink {
+  bool (*write)(void* context, const char* bytes, std::size_t n, std::size_t* written,
+                platform::sys_error* code);
+  bool (*end_file)(void* context, platform::sys_error* code);
+  void* context;
+};
+
+// A new record: position 1, the area of record_size - 1 columns all blank,
+// nothing written yet.
+void begin_record(connection* c);
+
+// Makes room for w columns at the record position, extending the record
+// area with blank columns; false when the buffer cannot grow.
+bool room_for(connection* c, std::int64_t w);
+
+// Columns 1 to high_water followed by CR LF, handed to the sink whole; the
+// first record of a file still to be cut ends it right after the record.
+// Returns 0 or an error id (66 no room for the terminator, 38 the write or
+// the truncation failed, the system code kept in the unit).
+std::uint32_t put_record(connection* c, const byte_sink& sink);
+
+// put_record over the unit's handle.
+std::uint32_t for__put_sf(connection* c);
+
+}  // namespace fmtio

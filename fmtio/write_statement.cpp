@@ -1,0 +1,175 @@
+// The output statements: the formatted WRITE (begin call, transfer calls,
+// end of list) and the list-directed WRITE of character items. Every WRITE
+// begins one blank record and writes it when its list ends; a formatted
+// field is placed in its columns, and the record reaches to the last column
+// a field wrote, so columns skipped after the last field are not part of it.
+// A numeric field too narrow for its value holds asterisks and, under
+// options bit 25, the statement goes on without a word. List-directed
+// output puts one blank before the first item of the record and writes
+// character items without delimiters or separators. Once a statement has
+// ended, transfer calls on its context do nothing and report success.
+#include <cstring>
+
+#include "fmtio/cvt_int_to_text.h"
+#include "fmtio/cvt_real_to_text.h"
+#include "fmtio/record_output.h"
+#include "runtime/catalogue.h"
+
+namespace fmtio {
+namespace {
+
+// The statement fails: it ends here, and a severe failure ends the process.
+int fail(statement_context& ctx, connection* c, std::uint32_t id) {
+  ctx.clear();
+  return for__io_return(1, id, 0, c);
+}
+
+void skip_right(void* context, std::uint32_t n) {
+  static_cast<connection*>(context)->record_position += n;
+}
+
+void advance_high_water(connection* c) {
+  if (c->record_position - 1 > c->high_water) c->high_water = c->record_position - 1;
+}
+
+int place_formatted(statement_context& ctx, connection* c, const item& it) {
+  const positioner pos{skip_right, c};
+  if (format_advance(c->format, pos) == advance_result::format_end) {
+    if (!c->format.field_seen) return fail(ctx, c, runtime::msg::infinite_format_loop);
+    if (std::uint32_t err = for__put_sf(c)) return fail(ctx, c, err);
+    begin_record(c);
+    if (format_advance(c->format, pos) == advance_result::format_end)
+      return fail(ctx, c, runtime::msg::infinite_format_loop);
+  }
+  const field& f = c->format.current;
+  if ((f.kind == format_kind::integer_field && it.type != item_type::integer) ||
+      (f.kind == format_kind::exponent_field && it.type != item_type::real) ||
+      (f.kind == format_kind::character_field && it.type != item_type::character))
+    return fail(ctx, c, runtime::msg::type_mismatch);
+  const std::int64_t w =
+      f.kind == format_kind::character_field ? (it.length > 0 ? it.length : 0) : f.w;
+  if (!room_for(c, w)) return fail(ctx, c, runtime::msg::record_overflow);
+  char* dest = c->buffer + (c->record_position - 1);
+  int status = 0;
+  switch (f.kind) {
+    case format_kind::character_field:
+      std::memcpy(dest, it.text, static_cast<std::size_t>(w));
+      break;
+    case format_kind::integer_field:
+      status = cvt_integer_to_text(it.integer, static_cast<std::int32_t>(w), f.d, 0, dest);
+      break;
+    default: {
+      std::uint32_t bits;
+      std::memcpy(&bits, &it.real, sizeof bits);
+      status = cvt_ieee_s_to_text_ex(bits, static_cast<int>(w), c->format.k, f.d, f.e, 0, dest);
+      break;
+    }
+  }
+  c->record_position += w;
+  advance_high_water(c);
+  // The asterisks stay in the record; whether the overflow is reported at
+  // all is the options word's choice, and the statement goes on when not.
+  if (status == cvt_status_overflow) for__io_return(0, runtime::msg::output_conversion, 0, c);
+  return 0;
+}
+
+int place_list_directed(statement_context& ctx, connection* c, const item& it) {
+  if (it.type != item_type::character) return fail(ctx, c, runtime::msg::type_mismatch);
+  const std::int64_t length = it.length > 0 ? it.length : 0;
+  // The record's leading blank, when the item fits the line after it; it
+  // counts against the line width.
+  if (c->leading_blank_pending && c->record_position + length <= c->list_width) {
+    if (!room_for(c, 1)) return fail(ctx, c, runtime::msg::record_overflow);
+    ++c->record_position;
+    c->leading_blank_pending = false;
+  }
+  // No delimiters around it, no separator after a character item before it.
+  if (!room_for(c, length)) return fail(ctx, c, runtime::msg::record_overflow);
+  std::memcpy(c->buffer + (c->record_position - 1), it.text, static_cast<std::size_t>(length));
+  c->record_position += length;
+  advance_high_water(c);
+  c->previous_item_kind = item_type::character;
+  return 0;
+}
+
+int end_statement(statement_context& ctx, connection* c) {
+  // Control items before the next field are executed; format_end here
+  // begins no new record.
+  if (!ctx.list_directed && !format_repeats_left(c->format))
+    format_advance(c->format, positioner{skip_right, c});
+  if (std::uint32_t err = for__put_sf(c)) return fail(ctx, c, err);
+  for__release_lun(c);
+  ctx.clear();
+  return 0;
+}
+
+int transfer_all(statement_context& ctx, items list, mark m) {
+  connection* c = ctx.unit;
+  for (const item& it : list) {
+    int err = ctx.list_directed ? place_list_directed(ctx, c, it) : place_formatted(ctx, c, it);
+    if (err) return err;
+  }
+  if (m == mark::end_of_list) return end_statement(ctx, c);
+  return 0;
+}
+
+// Input read ahead on the unit beyond its last record is given back, so
+// that the record goes where reading stopped.
+bool for__flush_readahead(connection* c) {
+  if (c->ahead_count == 0) return true;
+  if (!platform::seek_relative(c->handle, -static_cast<std::int64_t>(c->ahead_count))) {
+    c->system_error = platform::last_error();
+    return false;
+  }
+  c->ahead_count = 0;
+  return true;
+}
+
+int begin_output(statement_context& ctx, std::int32_t unit, std::uint32_t options, bool list) {
+  connection* c = nullptr;
+  if (int err = for__acquire_lun(unit, statement_kind::write, &c)) {
+    for__io_return(0, runtime::id_of(err), 0, c);
+    return err;
+  }
+  c->options = options;
+  if (!c->connected)
+    if (int err = for__open_default(c, statement_kind::write)) return err;
+  if (c->read_only) return fail(ctx, c, runtime::msg::write_read_only);
+  if (c->access != access_mode::sequential) return fail(ctx, c, runtime::msg::direct_access_unit);
+  if (c->form != form_mode::formatted) return fail(ctx, c, runtime::msg::unformatted_unit);
+  if (!for__flush_readahead(c)) return fail(ctx, c, runtime::msg::write_error);
+  ctx.unit = c;
+  ctx.writing = true;
+  ctx.list_directed = list;
+  begin_record(c);
+  c->leading_blank_pending = list;
+  c->previous_item_kind = item_type::none;
+  return 0;
+}
+
+}  // namespace
+
+int for_write_seq_fmt(statement_context& ctx, std::int32_t unit, std::uint32_t options,
+                      items first, mark m, const format_item* program) {
+  if (int err = begin_output(ctx, unit, options, false)) return err;
+  format_reset(ctx.unit->format, program);
+  return transfer_all(ctx, first, m);
+}
+
+int for_write_seq_fmt_xmit(statement_context& ctx, items more, mark m) {
+  if (!ctx.unit) return 0;
+  return transfer_all(ctx, more, m);
+}
+
+int for_write_seq_lis(statement_context& ctx, std::int32_t unit, std::uint32_t options,
+                      items first, mark m) {
+  if (int err = begin_output(ctx, unit, options, true)) return err;
+  return transfer_all(ctx, first, m);
+}
+
+int for_write_seq_lis_xmit(statement_context& ctx, items more, mark m) {
+  if (!ctx.unit) return 0;
+  return transfer_all(ctx, more, m);
+}
+
+}  // namespace fmtio

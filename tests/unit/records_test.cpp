@@ -1,0 +1,487 @@
+// Records of a unit without the operating system: cutting a byte stream
+// into records over a scripted source (terminators, Ctrl-Z, the last line,
+// read sizes, the read-ahead, buffer growth, read failures), taking fields
+// at the record position with blank completion, converting field text, and
+// writing records to a scripted sink (one write, short writes, failures,
+// ending the file after the first record), and the statement protocol over
+// real files: what an ended statement and the end of the list do.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/formats.h"
+#include "fmtio/record_input.h"
+#include "fmtio/record_output.h"
+#include "fmtio/statement.h"
+#include "runtime/catalogue.h"
+
+namespace {
+
+using fmtio::get_result;
+using platform::error_class;
+
+// A unit's record state with a buffer of the given capacity.
+struct unit_state {
+  fmtio::connection c{};
+  explicit unit_state(std::size_t capacity) {
+    fmtio::set_connection_defaults(&c);
+    EXPECT_TRUE(fmtio::ensure_capacity(&c, capacity));
+  }
+  ~unit_state() { std::free(c.buffer); }
+  std::string record() const {
+    return std::string(c.buffer + c.record_start, c.record_end - c.record_start);
+  }
+};
+
+// Delivers `data` at most `chunk` bytes a read, then end of file or the
+// given failure; remembers what every read asked for.
+struct scripted_source {
+  std::string data;
+  std::size_t chunk = SIZE_MAX;
+  bool fail_at_end = false;
+  platform::sys_error code = 0;
+  error_class cls = error_class::none;
+  std::size_t at = 0;
+  std::vector<std::size_t> asks;
+
+  static fmtio::read_outcome read(void* context, char* into, std::size_t n) {
+    auto* s = static_cast<scripted_source*>(context);
+    s->asks.push_back(n);
+    std::size_t got = std::min({n, s->chunk, s->data.size() - s->at});
+    if (got == 0 && s->fail_at_end) return {false, 0, s->code, s->cls};
+    std::memcpy(into, s->data.data() + s->at, got);
+    s->at += got;
+    return {true, got, 0, error_class::none};
+  }
+  fmtio::byte_source source(bool single_byte, bool standard_input = false) {
+    return {read, this, single_byte, standard_input};
+  }
+};
+
+// Every record up to the end of the file; "<failed>" for a failure.
+std::vector<std::string> all_records(unit_state& u, scripted_source& s, bool single_byte) {
+  std::vector<std::string> out;
+  for (int guard = 0; guard < 100; ++guard) {
+    std::uint32_t error = 0;
+    get_result r = fmtio::cut_record(&u.c, s.source(single_byte), &error);
+    if (r == get_result::end_of_file) break;
+    if (r == get_result::failed) {
+      out.push_back("<failed>");
+      break;
+    }
+    out.push_back(u.record());
+  }
+  return out;
+}
+
+TEST(RecordCutting, TerminatorsCtrlZAndTheLastLineInEveryReadingMode) {
+  const std::string long_line(40, 'x');
+  struct row {
+    std::string bytes;
+    std::vector<std::string> records;
+  };
+  const row rows[] = {
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"ab\r\r\n", {"ab\r"}},
+      {"1.0\r2.0\n", {"1.0\r2.0"}},
+      {"first\nlast", {"first", "last"}},
+      {"\n\r\n\nz\n", {"", "", "", "z"}},
+      {"", {}},
+      {"\x1a\nnever\n", {}},
+      {"\x1a\r\nnever\n", {}},
+      {"\x1a", {}},
+      {"x\x1a\n\x1ay\n", {"x\x1a", "\x1ay"}},
+      {long_line + "\r\n" + long_line, {long_line, long_line}},
+  };
+  for (const row& r : rows) {
+    for (bool single_byte : {false, true}) {
+      SCOPED_TRACE(testing::Message() << '"' << r.bytes << "\" single_byte " << single_byte);
+      unit_state u(8);
+      scripted_source s;
+      s.data = r.bytes;
+      EXPECT_EQ(all_records(u, s, single_byte), r.records);
+    }
+  }
+}
+
+TEST(RecordCutting, RecordsAreCutInPlaceOutOfTheReadAhead) {
+  unit_state u(64);
+  scripted_source s;
+  s.data = "ab\ncd\nef";
+  std::uint32_t error = 0;
+  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
+  EXPECT_EQ(s.asks, std::vector<std::size_t>{64});
+  for (std::size_t start : {3u, 6u}) {
+    ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
+    EXPECT_EQ(u.c.record_start, start);
+  }
+  EXPECT_EQ(u.record(), "ef");
+  EXPECT_EQ(s.asks.size(), 1u) << "no read while the read-ahead holds a line";
+}
+
+TEST(RecordCutting, BlockReadsAskForAllFreeSpaceAndTheBufferDoubles) {
+  unit_state u(8);
+  scripted_source s;
+  s.data = "ab\ncdefghijklmnopqrstuvwxyz\nr\n";
+  std::uint32_t error = 0;
+  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
+  EXPECT_EQ(u.record(), "ab");
+  // "cdefg" moves to the start; the 3 free bytes, then each doubling's new
+  // half.
+  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
+  EXPECT_EQ(u.record(), "cdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(u.c.record_start, 0u);
+  EXPECT_EQ(s.asks, (std::vector<std::size_t>{8, 3, 8, 16}));
+  EXPECT_EQ(u.c.capacity, 32u);
+  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
+  EXPECT_EQ(u.record(), "r");
+  EXPECT_EQ(s.asks.size(), 4u);
+}
+
+// A block read that delivers less than it asked for, without a line feed at
+// its end, ends the line there: a console line ended by end of input.
+TEST(RecordCutting, AShortBlockWithoutLineFeedEndsTheLine) {
+  unit_state u(8);
+  scripted_source s;
+  s.data = "abcdef";
+  s.chunk = 3;
+  EXPECT_EQ(all_records(u, s, false), (std::vector<std::string>{"abc", "def"}));
+}
+
+TEST(RecordCutting, SingleByteReadsTakeNothingAfterTheLineFeed) {
+  unit_state u(4);
+  scripted_source s;
+  s.data = "name longer than the buffer\nrest";
+  std::uint32_t error = 0;
+  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(true), &error), get_result::record);
+  EXPECT_EQ(u.record(), "name longer than the buffer");
+  EXPECT_EQ(s.at, 28u);
+  for (std::size_t ask : s.asks) EXPECT_EQ(ask, 1u);
+}
+
+TEST(RecordCutting, ReadFailuresKeepTheSystemCode) {
+  struct row {
+    error_class cls;
+    bool standard_input;
+    get_result result;
+  };
+  const row rows[] = {
+      {error_class::other, false, get_result::failed},
+      {error_class::operation_aborted, false, get_result::failed},
+      {error_class::broken_pipe, false, get_result::failed},
+      {error_class::broken_pipe, true, get_result::end_of_file},
+      {error_class::handle_eof, false, get_result::end_of_file},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(static_cast<int>(r.cls));
+    unit_state u(8);
+    scripted_source s;
+    s.data = "partial";  // a record begun when the failure comes
+    s.fail_at_end = true;
+    s.code = 1234;
+    s.cls = r.cls;
+    std::uint32_t error = 0;
+    EXPECT_EQ(fmtio::cut_record(&u.c, s.source(true, r.standard_input), &error), r.result);
+    EXPECT_EQ(u.c.system_error, 1234u);
+    if (r.result == get_result::failed) {
+      EXPECT_EQ(error, runtime::msg::read_error);
+    }
+  }
+}
+
+// A unit whose current record is `text`.
+struct record_at {
+  unit_state u{16};
+  scripted_source s;
+  explicit record_at(const std::string& text) {
+    s.data = text + "\n";
+    std::uint32_t error = 0;
+    EXPECT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
+  }
+  std::size_t column() const { return u.c.position - u.c.record_start; }
+};
+
+TEST(FieldInput, WidthCommaAndBlankCompletion) {
+  const std::string sixty = std::string(55, 'x') + "   12";
+  const std::string long_line = std::string(9000, '-') + " 1.5000E+00";
+  struct row {
+    std::string record;
+    std::uint32_t skip;
+    std::uint32_t w;
+    bool comma_ends;
+    std::string text;
+    std::size_t column;  // position after the field
+    std::uint64_t skipped;
+  };
+  const row rows[] = {
+      {sixty, 55, 11, true, "   12      ", 60, 6},
+      {std::string(40, 'x'), 55, 11, true, std::string(11, ' '), 40, 26},
+      {"  12,      9", 0, 11, true, "  12", 5, 0},
+      {",5", 0, 11, true, "", 1, 0},
+      {"a,b,c", 0, 5, false, "a,b,c", 5, 0},
+      {"", 0, 3, false, "   ", 0, 3},
+      {"\tname", 0, 80, false, "\tname" + std::string(75, ' '), 5, 75},
+      {long_line, 9000, 11, true, " 1.5000E+00", 9011, 0},
+      {"abc", 0, 300, false, "abc" + std::string(297, ' '), 3, 297},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.record.substr(0, 20));
+    record_at at(r.record);
+    if (r.skip) fmtio::skip_right_input(&at.u.c, r.skip);
+    char spare[256];
+    fmtio::field_text t{};
+    ASSERT_TRUE(fmtio::take_field(&at.u.c, r.w, r.comma_ends, spare, sizeof spare, &t));
+    EXPECT_EQ(std::string(t.text, t.length), r.text);
+    EXPECT_EQ(at.column(), r.column);
+    EXPECT_EQ(at.u.c.skipped_beyond, r.skipped);
+    std::free(t.heap);
+  }
+}
+
+TEST(FieldInput, SkippingBeyondTheEndKeepsCountingAndANewRecordResetsIt) {
+  record_at at(std::string(40, 'x') + "\nnext");
+  fmtio::skip_right_input(&at.u.c, 55);
+  fmtio::skip_right_input(&at.u.c, 5);
+  EXPECT_EQ(at.column(), 40u);
+  EXPECT_EQ(at.u.c.skipped_beyond, 20u);
+  std::uint32_t error = 0;
+  ASSERT_EQ(fmtio::cut_record(&at.u.c, at.s.source(false), &error), get_result::record);
+  EXPECT_EQ(at.column(), 0u);
+  EXPECT_EQ(at.u.c.skipped_beyond, 0u);
+}
+
+TEST(FieldInput, ConversionFailuresAndWhatTheItemHolds) {
+  record_at at("");
+  const fmtio::field i11{fmtio::format_kind::integer_field, 11, 1, 0};
+  const fmtio::field e11{fmtio::format_kind::exponent_field, 11, 4, 0};
+  struct int_row {
+    std::string text;
+    std::uint32_t error;
+    std::int32_t value;
+  };
+  for (const int_row& r : {int_row{"   1 2", 0, 12}, int_row{"\t12", runtime::msg::input_conversion, 0},
+                           int_row{"99999999999", runtime::msg::input_conversion, 0}}) {
+    SCOPED_TRACE(r.text);
+    std::int32_t v = -1;
+    EXPECT_EQ(fmtio::for__cvt_value(&at.u.c, i11, 0, r.text.data(), r.text.size(),
+                                    fmtio::item::read_integer(v)),
+              r.error);
+    EXPECT_EQ(v, r.value);
+  }
+  float f = -1.0f;
+  const std::string huge = " 1.0000E+39";
+  EXPECT_EQ(fmtio::for__cvt_value(&at.u.c, e11, 1, huge.data(), huge.size(), fmtio::item::read_real(f)),
+            runtime::msg::input_conversion);
+  EXPECT_NE(f, -1.0f) << "the scanner's result is stored";
+  EXPECT_EQ(fmtio::for__cvt_value(&at.u.c, e11, 1, "", 0, fmtio::item::read_real(f)), 0u);
+  EXPECT_EQ(f, 0.0f);
+  EXPECT_FALSE(std::signbit(f));
+  std::int32_t n = 0;
+  EXPECT_FALSE(fmtio::field_takes(e11, fmtio::item::read_integer(n)));
+  EXPECT_FALSE(fmtio::field_takes(i11, fmtio::item::read_real(f)));
+}
+
+// Takes at most `chunk` bytes a write, fails on write number `fail_on`
+// (counted from 1) with code 28, and can refuse to end the file.
+struct scripted_sink {
+  std::string written;
+  std::vector<std::size_t> calls;
+  std::size_t chunk = SIZE_MAX;
+  int fail_on = 0;
+  bool end_fails = false;
+  std::vector<std::size_t> ends;  // bytes written when the file was ended
+
+  static bool write(void* context, const char* bytes, std::size_t n, std::size_t* done,
+                    platform::sys_error* code) {
+    auto* s = static_cast<scripted_sink*>(context);
+    s->calls.push_back(n);
+    if (static_cast<int>(s->calls.size()) == s->fail_on) {
+      *code = 28;
+      return false;
+    }
+    *done = std::min(n, s->chunk);
+    s->written.append(bytes, *done);
+    return true;
+  }
+  static bool end_file(void* context, platform::sys_error* code) {
+    auto* s = static_cast<scripted_sink*>(context);
+    s->ends.push_back(s->written.size());
+    if (s->end_fails) *code = 5;
+    return !s->end_fails;
+  }
+  fmtio::byte_sink sink() { return {write, end_file, this}; }
+};
+
+// Begins a record and writes `text` at the given column as a field would.
+void place(fmtio::connection& c, std::int64_t column, const std::string& text) {
+  c.record_position = column;
+  ASSERT_TRUE(fmtio::room_for(&c, static_cast<std::int64_t>(text.size())));
+  std::memcpy(c.buffer + column - 1, text.data(), text.size());
+  c.record_position += static_cast<std::int64_t>(text.size());
+  c.high_water = std::max(c.high_water, c.record_position - 1);
+}
+
+TEST(RecordOutput, ColumnsUpToTheLastFieldAndCrLfInOneWrite) {
+  unit_state u(8192);
+  scripted_sink s;
+  fmtio::begin_record(&u.c);
+  EXPECT_EQ(u.c.record_limit, 133);
+  place(u.c, 30, "   4");
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  fmtio::begin_record(&u.c);
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  EXPECT_EQ(s.written, std::string(32, ' ') + "4\r\n\r\n");
+  EXPECT_EQ(s.calls, (std::vector<std::size_t>{35, 2}));
+  EXPECT_EQ(u.c.record_count, 2);
+}
+
+TEST(RecordOutput, TheRecordAreaGrowsBlankForFieldsBeyondIt) {
+  unit_state u(8192);
+  scripted_sink s;
+  fmtio::begin_record(&u.c);
+  place(u.c, 130, "abcdefghijk");
+  EXPECT_EQ(u.c.record_limit, 133 + 512);
+  place(u.c, 20000, "end");
+  ASSERT_GE(u.c.record_limit, 20002);
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  std::string expected = std::string(129, ' ') + "abcdefghijk";
+  expected += std::string(20000 - 1 - expected.size(), ' ') + "end\r\n";
+  EXPECT_EQ(s.written, expected);
+}
+
+TEST(RecordOutput, ShortWritesContinueUntilTheRecordIsOut) {
+  unit_state u(8192);
+  scripted_sink s;
+  s.chunk = 3;
+  fmtio::begin_record(&u.c);
+  place(u.c, 1, " THE INPUT FILE NAME");
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  EXPECT_EQ(s.written, " THE INPUT FILE NAME\r\n");
+}
+
+TEST(RecordOutput, WriteFailuresKeepTheCodeAndNeverEndTheFile) {
+  struct row {
+    std::size_t chunk;
+    int fail_on;
+    platform::sys_error code;
+  };
+  // Refused at once; refused after part of the record; a write that takes
+  // nothing and reports nothing.
+  for (row r : {row{SIZE_MAX, 1, 28}, row{5, 2, 28}, row{0, 0, 0}}) {
+    SCOPED_TRACE(r.fail_on);
+    unit_state u(8192);
+    u.c.truncate_pending = true;
+    scripted_sink s;
+    s.chunk = r.chunk;
+    s.fail_on = r.fail_on;
+    fmtio::begin_record(&u.c);
+    place(u.c, 1, "0123456789");
+    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::msg::write_error);
+    EXPECT_EQ(u.c.system_error, r.code);
+    EXPECT_TRUE(s.ends.empty());
+    EXPECT_EQ(u.c.record_count, 0);
+  }
+}
+
+TEST(RecordOutput, TheFileEndsRightAfterTheFirstRecordOnce) {
+  for (bool end_fails : {false, true}) {
+    SCOPED_TRACE(end_fails);
+    unit_state u(8192);
+    u.c.truncate_pending = true;
+    scripted_sink s;
+    s.end_fails = end_fails;
+    fmtio::begin_record(&u.c);
+    place(u.c, 1, "first");
+    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), end_fails ? runtime::msg::write_error : 0u);
+    EXPECT_FALSE(u.c.truncate_pending);
+    EXPECT_EQ(u.c.system_error, end_fails ? 5u : 0u);
+    fmtio::begin_record(&u.c);
+    place(u.c, 1, "second");
+    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+    EXPECT_EQ(s.ends, std::vector<std::size_t>{7});
+  }
+}
+
+// A file of the working directory (the build's, so that builds side by side
+// do not meet) connected to a unit by OPEN.
+struct open_file {
+  std::string path;
+  open_file(std::int32_t unit, const std::string& name, const std::string& contents,
+            const char* status) {
+    path = (std::filesystem::current_path() / name).string();
+    std::ofstream(path, std::ios::binary) << contents;
+    const fmtio::open_keyword keywords[] = {
+        {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_file, 0},
+        {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_status, 0},
+        {fmtio::open_type_end, 0, 0, 0}};
+    const fmtio::open_value values[] = {{static_cast<std::int32_t>(path.size()), path.c_str()},
+                                        {static_cast<std::int32_t>(std::strlen(status)), status}};
+    fmtio::statement_context ctx;
+    EXPECT_EQ(fmtio::for_open(ctx, unit, fmtio::options_word, keywords, values), 0);
+  }
+  ~open_file() { std::remove(path.c_str()); }
+  std::string contents() const {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+};
+
+TEST(Statements, AnEndedReadIgnoresTransfersAndTheNextReadTakesTheNextRecord) {
+  open_file f(41, "records-test-read.dat",
+              "ab-rest of the record\ncd\nef\n", "OLD");
+  char name[2] = {'?', '?'};
+  fmtio::statement_context ctx;
+  const fmtio::item first = fmtio::item::read_chars(name, 2);
+  ASSERT_EQ(fmtio::for_read_seq_fmt(ctx, 41, fmtio::options_word, app::name_format, {&first, 1},
+                                    fmtio::mark::end_of_list),
+            0);
+  EXPECT_EQ(std::string(name, 2), "ab");
+  EXPECT_EQ(ctx.unit, nullptr);
+  char late[2] = {'?', '?'};
+  const fmtio::item more = fmtio::item::read_chars(late, 2);
+  EXPECT_EQ(fmtio::for_read_seq_fmt_xmit(ctx, {&more, 1}, fmtio::mark::end_of_list), 0);
+  EXPECT_EQ(std::string(late, 2), "??");
+  // The list-directed skip consumes "cd" unexamined.
+  ASSERT_EQ(fmtio::for_read_seq_lis(ctx, 41, fmtio::options_word, {}, fmtio::mark::end_of_list), 0);
+  ASSERT_EQ(fmtio::for_read_seq_fmt(ctx, 41, fmtio::options_word, app::name_format, {&first, 1},
+                                    fmtio::mark::end_of_list),
+            0);
+  EXPECT_EQ(std::string(name, 2), "ef");
+}
+
+TEST(Statements, AWriteRecordEndsAtItsLastFieldAndAnEndedWriteWritesNothing) {
+  // (I2,3X,I2): the end of the list stops before the skip's next field, and
+  // the skip adds nothing to the record.
+  static constexpr fmtio::format_item two_then_skip[] = {
+      fmtio::fmt::start(), fmtio::fmt::integer(1, 2), fmtio::fmt::skip(3), fmtio::fmt::integer(1, 2),
+      fmtio::fmt::end()};
+  open_file f(42, "records-test-write.dat",
+              "an older and longer file\r\n", "UNKNOWN");
+  fmtio::statement_context ctx;
+  const fmtio::item twelve = fmtio::item::write_integer(12);
+  ASSERT_EQ(fmtio::for_write_seq_fmt(ctx, 42, fmtio::options_word, {&twelve, 1},
+                                     fmtio::mark::end_of_list, two_then_skip),
+            0);
+  EXPECT_EQ(ctx.unit, nullptr);
+  EXPECT_EQ(fmtio::for_write_seq_fmt_xmit(ctx, {&twelve, 1}, fmtio::mark::end_of_list), 0);
+  EXPECT_EQ(f.contents(), "12\r\n");
+  const fmtio::item prompt = fmtio::item::write_chars("ASK", 3);
+  ASSERT_EQ(fmtio::for_write_seq_lis(ctx, 42, fmtio::options_word, {&prompt, 1},
+                                     fmtio::mark::end_of_list),
+            0);
+  EXPECT_EQ(f.contents(), "12\r\n ASK\r\n");
+}
+
+}  // namespace
