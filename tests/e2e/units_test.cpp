@@ -345,6 +345,18 @@ TEST(ConsoleUnits, PromptsToFOR_TYPEAndNamesFromFOR_ACCEPT) {
   EXPECT_EQ(d.get("names.txt"), "in.dat\nout.dat\n");
 }
 
+TEST(ConsoleUnits, AnEmptyVariableNamesNoFile) {
+  if (e2e::program_is_windows()) GTEST_SKIP() << "the original platform has no empty variables";
+  unit_dir d;
+  auto o = d.options("in.dat\nout.dat\n");
+  o.env.push_back({"FOR_ACCEPT", ""});
+  o.env.push_back({"FOR_TYPE", ""});
+  auto res = e2e::run_program(o);
+  EXPECT_EQ(res.status, 0) << res.err;
+  EXPECT_EQ(res.out, prompts);
+  EXPECT_EQ(d.get("out.dat"), example_table());
+}
+
 // A file opened while a standard stream is closed must not take its
 // descriptor: CON would then read or write that file.
 TEST(ConsoleUnits, FilesNeverTakeOverAClosedStandardStream) {
