@@ -12,6 +12,7 @@
 #include <bit>
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 
 #include "fmtio/pow10_table.h"
 
@@ -140,6 +141,141 @@ int narrow(double x, bool negative, float* result) {
   auto q = static_cast<std::uint32_t>(units);
   if (units - q >= 0.5) ++q;  // the difference is exact
   return store(result, q | sign_of(negative), status_ok);
+}
+
+
+// ---- The plain-field path.
+//
+// Nearly every field of a data file is plain: leading blanks, a sign, at
+// most eight bytes of digits and point, and an exponent of
+// one to three digits after a letter or a bare sign, ending the text. For
+// such a field M is the integer of its digits, exact in a double, and when
+// the scaling exponent lies where no range check can trigger, the steps of
+// the full scan reduce to one multiplication by a row of the table and the
+// narrowing. The plain path reads the mantissa as one 8-byte word and finds
+// the point and the digits by bit arithmetic, so that its branches follow
+// the layout of the field, not its digits. At the first thing it does not
+// expect it gives up, and the full scan reads the field from its start.
+
+constexpr std::uint64_t bytes_of(unsigned char c) { return 0x0101010101010101u * c; }
+
+// Eight bytes from p, the first in the lowest byte, whatever the byte order.
+std::uint64_t load8(const unsigned char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i, w >>= 8) swapped = (swapped << 8) | (w & 0xFF);
+    w = swapped;
+  }
+  return w;
+}
+
+// The bytes from p to end, at most eight, zero beyond end. Reads only inside
+// a text of eight bytes or more: with fewer left it takes the last eight of
+// the text and shifts out those before p.
+std::uint64_t load_up_to8(const unsigned char* p, const unsigned char* end) {
+  const auto left = end - p;
+  if (left >= 8) return load8(p);
+  if (left <= 0) return 0;
+  return load8(end - 8) >> (8 * (8 - left));
+}
+
+// Bit 7 set in every byte of w that is not an ASCII digit. Each byte is
+// tested on its own: the low seven bits plus 0x46 reach bit 7 from ':' up,
+// plus 0x50 from '0' up, and neither sum can carry into the next byte.
+std::uint64_t non_digits(std::uint64_t w) {
+  const std::uint64_t low7 = w & bytes_of(0x7F);
+  const std::uint64_t from_colon = low7 + bytes_of(0x46);
+  const std::uint64_t from_zero = low7 + bytes_of(0x50);
+  return (w | from_colon | ~from_zero) & bytes_of(0x80);
+}
+
+int first_marked_byte(std::uint64_t marks) { return std::countr_zero(marks) >> 3; }
+
+// The integer of the first n (0 to 8) bytes of w, all digits: the digits
+// move to the top so that the bytes below them read as leading zeros, then
+// neighbours combine in pairs, pairs in fours, fours in eights.
+std::uint32_t digits_value(std::uint64_t w, int n) {
+  if (n == 0) return 0;
+  std::uint64_t v = (w - bytes_of('0')) << (8 * (8 - n));
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+       (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+      32;
+  return static_cast<std::uint32_t>(v);
+}
+
+bool is_sign(unsigned c) { return c == '+' || c == '-'; }
+
+constexpr int max_plain_exponent_digits = 3;
+// With at most eight digits in M, e in this range keeps the decade e + kept
+// inside the range that needs no check, and 10^e in the table.
+constexpr int plain_min_scale = min_decade - 1;
+constexpr int plain_max_scale = max_decade - 8;
+static_assert(plain_min_scale >= pow10_first);
+
+// Returns false, having stored nothing, when the field is not plain.
+bool scan_plain(const unsigned char* p, const unsigned char* end, int k, unsigned d,
+                float* result, int* status) {
+  if (end - p < 8) return false;
+  const int blanks = first_marked_byte(load8(p) ^ bytes_of(' '));
+  if (blanks == 8) return false;
+  p += blanks;
+  const bool negative = *p == '-';
+  p += is_sign(*p);
+
+  // The mantissa within one word: digits, then perhaps a point and more
+  // digits. Without the point the word is used as it is; with it, the bytes
+  // after the point move down one byte to close the gap.
+  const std::uint64_t w = load_up_to8(p, end);
+  const std::uint64_t marks = non_digits(w);
+  const int first = first_marked_byte(marks);
+  int mantissa_length = first;
+  int count = first;
+  std::uint64_t joined = w;
+  std::int64_t fraction = d;
+  if (first < 8 && ((w >> (8 * first)) & 0xFF) == '.') {
+    mantissa_length = first_marked_byte(marks & (marks - 1));
+    count = mantissa_length - 1;
+    fraction = count - first;
+    const std::uint64_t below = (std::uint64_t{1} << (8 * first)) - 1;
+    joined = (w & below) | ((w >> 8) & ~below);
+  }
+  // A mantissa that fills the word and goes on after it fails below, at
+  // the digit after the word, which is neither a letter nor a sign.
+  p += mantissa_length;
+  if (count == 0) return false;
+  const std::uint32_t m = digits_value(joined, count);
+
+  std::int64_t exponent = -static_cast<std::int64_t>(k);
+  if (p < end) {
+    if (is_exponent_letter(*p)) {
+      if (++p == end) return false;  // a letter that ends the text opens nothing
+    } else if (!is_sign(*p)) {
+      return false;
+    }
+    const bool exponent_negative = *p == '-';
+    p += is_sign(*p);
+    const auto left = end - p;
+    if (left < 1 || left > max_plain_exponent_digits) return false;
+    int magnitude = 0;
+    for (; p < end; ++p) {
+      const unsigned digit = *p - static_cast<unsigned>('0');
+      if (digit >= 10) return false;
+      magnitude = magnitude * 10 + static_cast<int>(digit);
+    }
+    exponent = exponent_negative ? -magnitude : magnitude;
+  }
+
+  if (m == 0) {
+    *status = zero(result, negative);
+    return true;
+  }
+  const std::int64_t e = exponent - fraction;
+  if (e < plain_min_scale || e > plain_max_scale) return false;
+  *status = narrow(static_cast<double>(m) * pow10_nearest(static_cast<int>(e)), negative, result);
+  return true;
 }
 
 }  // namespace
@@ -281,6 +417,11 @@ int cvt_text_to_ieee_s(const char* text, std::size_t length, int k, unsigned d,
   if (length == 0) {
     *result = 0.0f;
     return status_ok;
+  }
+  int status = status_ok;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  if (scan_plain(p, p + length, k, d, result, &status)) {
+    return status;
   }
   return cvtas_a_to_s(text, length, k, d, options, result) == status_ok ? status_ok : status_failed;
 }

@@ -437,4 +437,68 @@ TEST(CvtTextToIeeeS, ElevenColumnSpellingsAgree) {
   }
 }
 
+// ---------------------------------------------------------------- plain path
+
+// A field text in one of the styles a data file may hold, now and then with
+// one byte changed or inserted, so that texts just off the common layouts
+// are met as often as the layouts themselves.
+std::string random_field(std::mt19937& engine) {
+  const double magnitude =
+      std::pow(10.0, std::uniform_real_distribution<double>(-50.0, 41.0)(engine));
+  const double value = engine() % 4 == 0 ? -magnitude : magnitude;
+  const int precision = static_cast<int>(engine() % 10);
+  char buffer[128];
+  switch (engine() % 4) {
+    case 0: {  // '1.234567+6' and its relatives with a letter
+      std::snprintf(buffer, sizeof buffer, "%.*E", precision, value);
+      std::string text = buffer;
+      const std::size_t letter = text.find('E');
+      const int exponent = std::atoi(text.c_str() + letter + 1);
+      const std::string letters[] = {"", "E", "e", "D", "d", "Q", "q"};
+      std::string digits = std::to_string(std::abs(exponent));
+      while (digits.size() < engine() % 4) digits = "0" + digits;
+      text = text.substr(0, letter) + letters[engine() % 7] + (exponent < 0 ? "-" : "+") + digits;
+      if (engine() % 3 == 0 && text.back() != '+' && text[letter] != '+') text.erase(letter + 1, 1);
+      std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+      break;
+    }
+    case 1: std::snprintf(buffer, sizeof buffer, "%11.*E", precision, value); break;
+    case 2: std::snprintf(buffer, sizeof buffer, "%.*f", precision, std::fmod(value, 1e9)); break;
+    default: std::snprintf(buffer, sizeof buffer, "%.0f", std::fmod(value, 1e11)); break;
+  }
+  std::string text = std::string(engine() % 6, ' ') + buffer;
+  if (engine() % 4 == 0) {
+    static constexpr char alphabet[] = " +-.0123456789EeDdQqInN\t,x";
+    const char c = alphabet[engine() % (sizeof alphabet - 1)];
+    const std::size_t at = engine() % (text.size() + 1);
+    if (engine() % 2 == 0 && at < text.size()) {
+      text[at] = c;
+    } else {
+      text.insert(at, 1, c);
+    }
+  }
+  return text;
+}
+
+// cvt_text_to_ieee_s takes a short path for plain fields; the scanner proper
+// reads every text in full. Both must give the same bits and the same
+// verdict for every text.
+TEST(CvtTextToIeeeS, PlainPathAgreesWithTheFullScan) {
+  std::mt19937 engine(905u);
+  for (int i = 0; i < 400000; ++i) {
+    const std::string text = random_field(engine);
+    const int k = static_cast<int>(engine() % 7) - 3;
+    const unsigned d = engine() % 10;
+    float full = 1.0f;
+    const int full_status = fmtio::cvtas_a_to_s(text.data(), text.size(), k, d, blanks_ignored, &full);
+    const real_result r = scan_real(text, k, d);
+    if (r.status != (full_status == ok ? ok : failed) || r.bits != bits(full)) {
+      ADD_FAILURE() << shown(text) << " k=" << k << " d=" << d << ": status " << r.status
+                    << " bits " << std::hex << r.bits << ", full scan " << full_status << " bits "
+                    << bits(full);
+      return;
+    }
+  }
+}
+
 }  // namespace
