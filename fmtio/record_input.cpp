@@ -121,8 +121,9 @@ get_result cut_record(connection* c, const byte_source& source, std::uint32_t* e
 }
 
 get_result for__get_su(connection* c, std::uint32_t* error) {
+  // Asked of the system only for a standard handle: this runs per record.
   const bool standard_input =
-      c->handle != platform::invalid_handle &&
+      platform::is_standard_handle(c->handle) &&
       c->handle == platform::standard_handle(platform::std_stream::input);
   byte_source source{read_handle, c,
                      standard_input && platform::file_type(c->handle) != platform::file_kind::character,
