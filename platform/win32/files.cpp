@@ -172,7 +172,18 @@ bool seek_relative(handle h, std::int64_t offset) {
   return SetFilePointerEx(as_handle(h), distance, nullptr, FILE_CURRENT) != FALSE;
 }
 
-bool set_end_of_file(handle h) { return SetEndOfFile(as_handle(h)) != FALSE; }
+// A file that already ends at the position has nothing to cut and is left
+// alone. That is also what lets a standard handle that an emulator made from
+// a host file through: such handles refuse SetEndOfFile outright.
+bool set_end_of_file(handle h) {
+  LARGE_INTEGER zero{};
+  LARGE_INTEGER position{};
+  LARGE_INTEGER size{};
+  if (SetFilePointerEx(as_handle(h), zero, &position, FILE_CURRENT) && GetFileSizeEx(as_handle(h), &size) &&
+      position.QuadPart == size.QuadPart)
+    return true;
+  return SetEndOfFile(as_handle(h)) != FALSE;
+}
 
 bool close(handle h) { return CloseHandle(as_handle(h)) != FALSE; }
 

@@ -138,7 +138,9 @@ TEST(OpenFailures, NumberUnitAndResolvedNameOfEachRefusal) {
       {"", "", {{"FOR_TYPE", long_name}}, 43, bad_name, -2, long_name.substr(0, 256), false, false},
       {"", "", {{"FOR_ACCEPT", long_name}}, 43, bad_name, -3, long_name.substr(0, 256), false,
        false},
-      {"", "", {{"FOR_TYPE", long_component}}, 43, bad_name, -2, long_component, false, false},
+      // A component longer than the file system takes: a name error here; the
+      // original platform answers with an error of its own.
+      {"", "", {{"FOR_TYPE", long_component}}, 43, bad_name, -2, long_component, false, true},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.in_typed + "|" + r.out_typed + "|" + std::to_string(r.number));
@@ -234,13 +236,7 @@ TEST(ShareMode, ASecondCopyOfTheProgramCannotOpenAHeldOutputFile) {
   EXPECT_EQ(d.get("out.dat"), "");
 }
 
-bool read_only_is_emulated() {
-  // Under the original platform's emulation root may write any file.
-  return !(e2e::program_is_windows() && geteuid() == 0);
-}
-
 TEST(ReadOnlyFiles, AReadOnlyOutputFileOpensAndItsFirstWriteFails) {
-  if (!read_only_is_emulated()) GTEST_SKIP() << "no read-only attribute for root here";
   unit_dir d;
   d.put("out.dat", "old contents\n");
   ASSERT_EQ(chmod(d.path("out.dat").c_str(), 0444), 0);
@@ -252,7 +248,6 @@ TEST(ReadOnlyFiles, AReadOnlyOutputFileOpensAndItsFirstWriteFails) {
 }
 
 TEST(ReadOnlyFiles, AReadOnlyInputFileIsReadNormally) {
-  if (!read_only_is_emulated()) GTEST_SKIP() << "no read-only attribute for root here";
   unit_dir d;
   ASSERT_EQ(chmod(d.path("in.dat").c_str(), 0444), 0);
   auto res = d.run("in.dat", "out.dat");
