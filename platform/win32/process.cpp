@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/win32/exception_context.h"
