@@ -1,11 +1,11 @@
 // The traceback layout. The short form is a header line and one line per
 // frame: module file name, code address in at least 8 upper-case hex digits
-// (a 64-bit address shows all its significant digits, as "%8.8lX" prints
-// it), then routine, line and source, which read "Unknown" because the
+// (a 64-bit address shows all its significant digits, on every platform), then routine, line and source, which read "Unknown" because the
 // program carries no traceback table. The long form gives one block per
 // frame and is limited only by the room in the message buffer.
 #include "runtime/traceback.h"
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -45,8 +45,8 @@ std::size_t format_short(char* out, std::size_t room, const platform::frame* fra
               "Line", "Source"))
     return used;
   for (int i = 0; i < count && i < short_traceback_frames; ++i) {
-    if (!append(out, room, used, "%-17.17s  %8.8lX  %-17.17s  %10.10s  %s\n", file_part(frames[i].module),
-                static_cast<unsigned long>(frames[i].pc), unknown, unknown,
+    if (!append(out, room, used, "%-17.17s  %8.8" PRIXPTR "  %-17.17s  %10.10s  %s\n", file_part(frames[i].module),
+                static_cast<std::uintptr_t>(frames[i].pc), unknown, unknown,
                 source_name(unknown, options.full_source)))
       break;
   }
@@ -57,8 +57,9 @@ std::size_t format_short(char* out, std::size_t room, const platform::frame* fra
 // block that does not fit is left out entirely.
 int format_frame_block(char* out, std::size_t size, unsigned index, const platform::frame& f,
                        std::uintptr_t return_pc, const traceback_options& options) {
-  const unsigned long pc = static_cast<unsigned long>(f.pc);
-  const unsigned long ret = static_cast<unsigned long>(return_pc);
+  const std::uintptr_t pc = f.pc;
+  const std::uintptr_t ret = return_pc;
+  const std::uintptr_t none = 0;
   return std::snprintf(out, size,
                        "\n--------- Frame # %u ---------------------------------------\n"
                        "Image:          %s\n"
@@ -66,17 +67,17 @@ int format_frame_block(char* out, std::size_t size, unsigned index, const platfo
                        "Source file:    %s\n"
                        "Line number:    %s\n"
                        "Info from StackFrame is:\n"
-                       "  AddrPC:       Offset: %8.8lX  Segment: %4.4X  Mode: %s\n"
-                       "  AddrReturn:   Offset: %8.8lX  Segment: %4.4X  Mode: %s\n"
-                       "  AddrFrame:    Offset: %8.8lX  Segment: %4.4X  Mode: %s\n"
-                       "  AddrStack:    Offset: %8.8lX  Segment: %4.4X  Mode: %s\n"
-                       "  Params[0]:    %8.8lX\n"
-                       "  Params[1]:    %8.8lX\n"
-                       "  Params[2]:    %8.8lX\n"
-                       "  Params[3]:    %8.8lX\n",
+                       "  AddrPC:       Offset: %8.8" PRIXPTR "  Segment: %4.4X  Mode: %s\n"
+                       "  AddrReturn:   Offset: %8.8" PRIXPTR "  Segment: %4.4X  Mode: %s\n"
+                       "  AddrFrame:    Offset: %8.8" PRIXPTR "  Segment: %4.4X  Mode: %s\n"
+                       "  AddrStack:    Offset: %8.8" PRIXPTR "  Segment: %4.4X  Mode: %s\n"
+                       "  Params[0]:    %8.8" PRIXPTR "\n"
+                       "  Params[1]:    %8.8" PRIXPTR "\n"
+                       "  Params[2]:    %8.8" PRIXPTR "\n"
+                       "  Params[3]:    %8.8" PRIXPTR "\n",
                        index, f.module[0] != '\0' ? file_part(f.module) : unknown, unknown,
                        source_name(unknown, options.full_source), unknown, pc, 0u, "AddrModeFlat", ret, 0u,
-                       "AddrModeFlat", 0ul, 0u, "AddrModeFlat", 0ul, 0u, "AddrModeFlat", 0ul, 0ul, 0ul, 0ul);
+                       "AddrModeFlat", none, 0u, "AddrModeFlat", none, 0u, "AddrModeFlat", none, none, none, none);
 }
 
 std::size_t format_verbose(char* out, std::size_t room, const platform::frame* frames, int count,
