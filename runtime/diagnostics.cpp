@@ -14,6 +14,7 @@
 #include "runtime/env_switch.h"
 #include "runtime/error_stream.h"
 #include "runtime/exit_handler.h"
+#include "runtime/harness_hook.h"
 #include "runtime/startup.h"
 #include "runtime/traceback.h"
 
@@ -62,7 +63,16 @@ void write_composed(const composed& c, std::uint32_t id) {
   if (n > 0) write_diagnostic_buffer(number, static_cast<std::size_t>(n));
 }
 
+// Set only by an in-process harness (runtime/harness_hook.h).
+severe_hook harness_hook = nullptr;
+
 }  // namespace
+
+severe_hook set_severe_hook_for_harness(severe_hook hook) {
+  severe_hook previous = harness_hook;
+  harness_hook = hook;
+  return previous;
+}
 
 void for__issue_diagnostic(std::uint32_t id, int count, ...) {
   const void* caller = RUNTIME_RETURN_ADDRESS();
@@ -93,6 +103,7 @@ void for__issue_diagnostic(std::uint32_t id, int count, ...) {
   write_composed(c, id);
   std::free(c.buffer);
 
+  if (harness_hook != nullptr) harness_hook(id);
   for__exit_handler();
   if (for_check_env_name("FOR__IS_DEBUGGER_PRESENT")) platform::debug_break();
   if (for_check_env_name("plim_dump_flag") || for_check_env_name("quorvel_dump_flag"))

@@ -1,0 +1,84 @@
+# Shared by scripts/fuzz_short.sh and scripts/fuzz_long.sh (sourced): the
+# tools, the fuzz build, and one run of one target.
+#
+# A run fuzzes from a work corpus of its own (kept in the build directory,
+# so that long runs build on each other) seeded with the checked-in corpus
+# under fuzz/corpus/, which is only read. Crashes land in the build
+# directory's fuzz-artifacts/; each one found is made a regression test in
+# tests/fuzz_regressions/.
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# The seed corpus of each target.
+fuzz_corpus_of() {
+  case "$1" in
+    scan_integer|scan_real|real_field) echo "$1" ;;
+    read_file|program) echo input_file ;;
+    *) echo "unknown fuzz target: $1" >&2; return 1 ;;
+  esac
+}
+fuzz_targets="scan_integer scan_real real_field read_file program"
+
+# Whole files, up to the size at which the record buffer moves and grows.
+fuzz_max_len_of() {
+  case "$1" in
+    read_file|program) echo 20000 ;;
+    *) echo 256 ;;
+  esac
+}
+
+fuzz_install_tools() {
+  local need=()
+  command -v clang++-14 >/dev/null 2>&1 || need+=(clang-14)
+  ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
+    need+=(libclang-rt-14-dev)
+  for pkg in cmake make libgtest-dev; do
+    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+  done
+  if [ "${#need[@]}" -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq "${need[@]}"
+  fi
+}
+
+# Builds the targets with clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer in $1.
+fuzz_build() {
+  local build="$1"
+  fuzz_install_tools
+  cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DRELERR_SANITIZE=ON -DRELERR_FUZZ=ON -DRELERR_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+}
+
+# The program's own fault handling stays in charge of faults (handle_segv=0
+# and friends); leaks are reported (libFuzzer checks each input). The
+# scratch files of the targets go to memory when /dev/shm is there.
+fuzz_environment() {
+  export ASAN_OPTIONS="handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:allow_user_segv_handler=1:detect_leaks=1:abort_on_error=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+}
+
+# fuzz_run BUILD TARGET LIBFUZZER-ARGS...: one run; prints the figures.
+fuzz_run() {
+  local build="$1" target="$2"
+  shift 2
+  local corpus work artifacts log
+  corpus="$here/fuzz/corpus/$(fuzz_corpus_of "$target")"
+  work="$build/fuzz-work/$target"
+  artifacts="$build/fuzz-artifacts/$target/"
+  log="$build/fuzz-logs/$target.log"
+  mkdir -p "$work" "$artifacts" "$(dirname "$log")"
+  local status=0
+  "$build/fuzz/fuzz_$target" -max_len="$(fuzz_max_len_of "$target")" -timeout=20 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$@" \
+    "$work" "$corpus" >"$log" 2>&1 || status=$?
+  local runs per_sec
+  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
+  per_sec="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)"
+  printf '%-13s %12s executions %9s per second  %s\n' "$target" "${runs:-?}" "${per_sec:-?}" \
+    "$([ "$status" -eq 0 ] && echo ok || echo "FAILED (see $log)")"
+  return "$status"
+}
