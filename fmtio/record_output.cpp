@@ -63,6 +63,24 @@ bool end_handle(void* context, platform::sys_error* code) {
   return ok;
 }
 
+// The unit's handle, counting the bytes of the record that reached it.
+struct counted_handle {
+  connection* c;
+  std::size_t taken;
+};
+
+bool write_counted(void* context, const char* bytes, std::size_t n, std::size_t* written,
+                   platform::sys_error* code) {
+  auto* k = static_cast<counted_handle*>(context);
+  const bool ok = write_handle(k->c, bytes, n, written, code);
+  if (ok) k->taken += *written;
+  return ok;
+}
+
+bool end_counted(void* context, platform::sys_error* code) {
+  return end_handle(static_cast<counted_handle*>(context)->c, code);
+}
+
 }  // namespace
 
 void begin_record(connection* c) {
@@ -107,7 +125,16 @@ std::uint32_t put_record(connection* c, const byte_sink& sink) {
 std::uint32_t for__put_sf(connection* c) {
   // The run cannot end between the bytes of one record.
   runtime::io_gate gate;
-  return put_record(c, byte_sink{write_handle, end_handle, c});
+  counted_handle k{c, 0};
+  const std::uint32_t err = put_record(c, byte_sink{write_counted, end_counted, &k});
+  // A disk that fills up in the middle of a record has taken part of it; the
+  // record is lost whole, so that part is taken back out of the file, which
+  // then ends after the last whole record.
+  const std::size_t whole = static_cast<std::size_t>(c->high_water) + 2;
+  if (err == runtime::msg::write_error && c->disk_file && k.taken > 0 && k.taken < whole &&
+      platform::seek_relative(c->handle, -static_cast<std::int64_t>(k.taken)))
+    platform::set_end_of_file(c->handle);
+  return err;
 }
 
 }  // namespace fmtio

@@ -1,5 +1,6 @@
-# Shared by scripts/fuzz_short.sh and scripts/fuzz_long.sh (sourced): the
-# tools, the fuzz build, and one run of one target.
+# Shared by scripts/fuzz_short.sh, scripts/fuzz_long.sh and (for the tools
+# and the sanitizer settings) scripts/test_sanitizers.sh, sourced: the
+# tools, the sanitizer settings, the fuzz build, and one run of one target.
 #
 # A run fuzzes from a work corpus of its own (kept in the build directory,
 # so that long runs build on each other) seeded with the checked-in corpus
@@ -27,12 +28,10 @@ fuzz_max_len_of() {
   esac
 }
 
-fuzz_install_tools() {
+# Installs those of the given Debian packages that are missing.
+install_missing_packages() {
   local need=()
-  command -v clang++-14 >/dev/null 2>&1 || need+=(clang-14)
-  ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
-    need+=(libclang-rt-14-dev)
-  for pkg in cmake make libgtest-dev; do
+  for pkg in "$@"; do
     dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
   done
   if [ "${#need[@]}" -gt 0 ]; then
@@ -40,6 +39,20 @@ fuzz_install_tools() {
     apt-get update -qq
     apt-get install -y -qq "${need[@]}"
   fi
+}
+
+fuzz_install_tools() {
+  install_missing_packages cmake make libgtest-dev clang-14 libclang-rt-14-dev
+}
+
+# The program installs an alternate signal stack and handlers for the fault
+# signals, and turns a fault into its own diagnostic; the tests check that
+# diagnostic. So the sanitizers keep their hands off those signals
+# (handle_segv=0 and friends) and let the program's sigaction stand. Leaks
+# are checked: every test program and every run of relerr ends without any.
+sanitizer_environment() {
+  export ASAN_OPTIONS="handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:allow_user_segv_handler=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1${1:+:$1}"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 }
 
 # Builds the targets with clang, libFuzzer, AddressSanitizer and
@@ -52,12 +65,10 @@ fuzz_build() {
   cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 }
 
-# The program's own fault handling stays in charge of faults (handle_segv=0
-# and friends); leaks are reported (libFuzzer checks each input). The
-# scratch files of the targets go to memory when /dev/shm is there.
+# A sanitizer report aborts, so that libFuzzer keeps the input. The scratch
+# files of the targets go to memory when /dev/shm is there.
 fuzz_environment() {
-  export ASAN_OPTIONS="handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:allow_user_segv_handler=1:detect_leaks=1:abort_on_error=1"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  sanitizer_environment abort_on_error=1
   if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 }
 
