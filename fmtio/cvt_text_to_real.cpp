@@ -147,15 +147,17 @@ int narrow(double x, bool negative, float* result) {
 // ---- The plain-field path.
 //
 // Nearly every field of a data file is plain: leading blanks, a sign, at
-// most eight bytes of digits and point, and an exponent of
-// one to three digits after a letter or a bare sign, ending the text. For
-// such a field M is the integer of its digits, exact in a double, and when
-// the scaling exponent lies where no range check can trigger, the steps of
-// the full scan reduce to one multiplication by a row of the table and the
-// narrowing. The plain path reads the mantissa as one 8-byte word and finds
-// the point and the digits by bit arithmetic, so that its branches follow
-// the layout of the field, not its digits. At the first thing it does not
-// expect it gives up, and the full scan reads the field from its start.
+// most sixteen bytes of digits and point (fifteen digits at most), and
+// perhaps an exponent of one to three digits after a letter or a bare sign,
+// ending the text. For such a field M is the integer of its digits, exact
+// in a double, and when the scaling exponent lies where no range check can
+// trigger, the steps of the full scan reduce to one multiplication by a row
+// of the table and the narrowing. The plain path reads the mantissa as one
+// 8-byte word (two when it goes on beyond the first, as fixed-point fields
+// like '  0.0012345' do) and finds the point and the digits by bit
+// arithmetic, so that its branches follow the layout of the field, not its
+// digits. At the first thing it does not expect it gives up, and the full
+// scan reads the field from its start.
 
 constexpr std::uint64_t bytes_of(unsigned char c) { return 0x0101010101010101u * c; }
 
@@ -209,11 +211,103 @@ std::uint32_t digits_value(std::uint64_t w, int n) {
 bool is_sign(unsigned c) { return c == '+' || c == '-'; }
 
 constexpr int max_plain_exponent_digits = 3;
-// With at most eight digits in M, e in this range keeps the decade e + kept
-// inside the range that needs no check, and 10^e in the table.
+constexpr int max_plain_digits = 15;
+// With e from here, the decade e + kept (kept at least 1) needs no check
+// from below, and 10^e is in the table.
 constexpr int plain_min_scale = min_decade - 1;
-constexpr int plain_max_scale = max_decade - 8;
 static_assert(plain_min_scale >= pow10_first);
+static_assert(max_decade - 1 <= pow10_last);
+
+// 10^0 .. 10^7, to join the digits of the two words.
+constexpr std::uint64_t pow10_whole[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+// The first marked byte of the two words, low first; 16 when none is.
+int first_mark(std::uint64_t low_marks, std::uint64_t high_marks) {
+  return low_marks != 0 ? first_marked_byte(low_marks) : 8 + first_marked_byte(high_marks);
+}
+
+// Byte i (0 to 15) of the two words.
+unsigned byte_at(std::uint64_t low, std::uint64_t high, int i) {
+  return static_cast<unsigned>((i < 8 ? low >> (8 * i) : high >> (8 * (i - 8))) & 0xFF);
+}
+
+// Takes byte i (0 to 15) out of the two words: the bytes above it move down
+// one place, the top byte of the high word becoming zero.
+void close_gap(std::uint64_t* low, std::uint64_t* high, int i) {
+  if (i < 8) {
+    const std::uint64_t below = (std::uint64_t{1} << (8 * i)) - 1;
+    *low = (*low & below) | ((*low >> 8) & ~below & 0x00FFFFFFFFFFFFFFu) | (*high << 56);
+    *high >>= 8;
+  } else {
+    const std::uint64_t below = (std::uint64_t{1} << (8 * (i - 8))) - 1;
+    *high = (*high & below) | ((*high >> 8) & ~below);
+  }
+}
+
+// The mantissa of a plain field: its integer (all digits, the point left
+// out), its bytes, its digits and the digits after the point (d without it).
+struct plain_mantissa {
+  std::uint64_t m;
+  int length;
+  int count;
+  std::int64_t fraction;
+};
+
+// A mantissa that fills the first word, read over two. Sixteen digits could
+// pass 2^53 and are left to the full scan (count above max_plain_digits,
+// m not computed); fifteen make an exact double.
+plain_mantissa two_word_mantissa(const unsigned char* p, const unsigned char* end, unsigned d) {
+  std::uint64_t low = load_up_to8(p, end);
+  std::uint64_t high = load_up_to8(p + 8, end);
+  std::uint64_t low_marks = non_digits(low);
+  std::uint64_t high_marks = non_digits(high);
+  const int first = first_mark(low_marks, high_marks);
+  plain_mantissa out{0, first, first, d};
+  if (first < 16 && byte_at(low, high, first) == '.') {
+    if (first < 8) {
+      low_marks &= low_marks - 1;
+    } else {
+      high_marks &= high_marks - 1;
+    }
+    out.length = first_mark(low_marks, high_marks);
+    out.count = out.length - 1;
+    out.fraction = out.count - first;
+    close_gap(&low, &high, first);
+  }
+  if (out.count > max_plain_digits) return out;
+  out.m = out.count <= 8 ? digits_value(low, out.count)
+                         : std::uint64_t{digits_value(low, 8)} * pow10_whole[out.count - 8] +
+                               digits_value(high, out.count - 8);
+  return out;
+}
+
+// The exponent part of a plain field from p, the byte after the mantissa,
+// to the end of the text: nothing (the exponent is then -k), or a letter or
+// a bare sign and one to three digits. False for anything else.
+bool plain_exponent(const unsigned char* p, const unsigned char* end, int k,
+                    std::int64_t* exponent) {
+  if (p == end) {
+    *exponent = -static_cast<std::int64_t>(k);
+    return true;
+  }
+  if (is_exponent_letter(*p)) {
+    if (++p == end) return false;  // a letter that ends the text opens nothing
+  } else if (!is_sign(*p)) {
+    return false;
+  }
+  const bool negative = *p == '-';
+  p += is_sign(*p);
+  const auto left = end - p;
+  if (left < 1 || left > max_plain_exponent_digits) return false;
+  std::int64_t magnitude = 0;
+  for (; p < end; ++p) {
+    const unsigned digit = *p - static_cast<unsigned>('0');
+    if (digit >= 10) return false;
+    magnitude = magnitude * 10 + digit;
+  }
+  *exponent = negative ? -magnitude : magnitude;
+  return true;
+}
 
 // Returns false, having stored nothing, when the field is not plain.
 bool scan_plain(const unsigned char* p, const unsigned char* end, int k, unsigned d,
@@ -226,54 +320,44 @@ bool scan_plain(const unsigned char* p, const unsigned char* end, int k, unsigne
   p += is_sign(*p);
 
   // The mantissa within one word: digits, then perhaps a point and more
-  // digits. Without the point the word is used as it is; with it, the bytes
-  // after the point move down one byte to close the gap.
+  // digits. Without the point the word is used as it is; with it, the
+  // bytes after the point move down one byte to close the gap.
   const std::uint64_t w = load_up_to8(p, end);
   const std::uint64_t marks = non_digits(w);
   const int first = first_marked_byte(marks);
-  int mantissa_length = first;
-  int count = first;
+  plain_mantissa mantissa{0, first, first, d};
   std::uint64_t joined = w;
-  std::int64_t fraction = d;
   if (first < 8 && ((w >> (8 * first)) & 0xFF) == '.') {
-    mantissa_length = first_marked_byte(marks & (marks - 1));
-    count = mantissa_length - 1;
-    fraction = count - first;
+    mantissa.length = first_marked_byte(marks & (marks - 1));
+    mantissa.count = mantissa.length - 1;
+    mantissa.fraction = mantissa.count - first;
     const std::uint64_t below = (std::uint64_t{1} << (8 * first)) - 1;
     joined = (w & below) | ((w >> 8) & ~below);
   }
-  // A mantissa that fills the word and goes on after it fails below, at
-  // the digit after the word, which is neither a letter nor a sign.
-  p += mantissa_length;
-  if (count == 0) return false;
-  const std::uint32_t m = digits_value(joined, count);
+  mantissa.m = digits_value(joined, mantissa.count);
+  const unsigned char* const mantissa_start = p;
+  p += mantissa.length;
 
-  std::int64_t exponent = -static_cast<std::int64_t>(k);
-  if (p < end) {
-    if (is_exponent_letter(*p)) {
-      if (++p == end) return false;  // a letter that ends the text opens nothing
-    } else if (!is_sign(*p)) {
-      return false;
-    }
-    const bool exponent_negative = *p == '-';
-    p += is_sign(*p);
-    const auto left = end - p;
-    if (left < 1 || left > max_plain_exponent_digits) return false;
-    int magnitude = 0;
-    for (; p < end; ++p) {
-      const unsigned digit = *p - static_cast<unsigned>('0');
-      if (digit >= 10) return false;
-      magnitude = magnitude * 10 + static_cast<int>(digit);
-    }
-    exponent = exponent_negative ? -magnitude : magnitude;
+  // A mantissa that fills the word and goes on after it is read again over
+  // two words; any other surprise is left to the full scan.
+  std::int64_t exponent = 0;
+  for (bool again = mantissa.length == 8; !plain_exponent(p, end, k, &exponent); again = false) {
+    if (!again) return false;
+    mantissa = two_word_mantissa(mantissa_start, end, d);
+    p = mantissa_start + mantissa.length;
   }
+  if (mantissa.count == 0 || mantissa.count > max_plain_digits) return false;
+  const std::uint64_t m = mantissa.m;
+  const int count = mantissa.count;
+  const std::int64_t fraction = mantissa.fraction;
 
   if (m == 0) {
     *status = zero(result, negative);
     return true;
   }
+  // The decade e + kept then lies within the range that needs no check.
   const std::int64_t e = exponent - fraction;
-  if (e < plain_min_scale || e > plain_max_scale) return false;
+  if (e < plain_min_scale || e + count > max_decade) return false;
   *status = narrow(static_cast<double>(m) * pow10_nearest(static_cast<int>(e)), negative, result);
   return true;
 }

@@ -35,7 +35,10 @@ void skip_right(void* context, std::uint32_t n) {
 
 int transfer_item(statement_context& ctx, connection* c, const item& it) {
   const positioner pos{skip_right, c};
-  if (format_advance(c->format, pos) == advance_result::format_end) {
+  // A field with repeats left applies again without a walk of the program.
+  if (format_repeats_left(c->format)) {
+    --c->format.remaining;
+  } else if (format_advance(c->format, pos) == advance_result::format_end) {
     if (!c->format.field_seen) return fail(ctx, c, runtime::msg::infinite_format_loop);
     if (int err = next_record(ctx, c)) return err;
     if (format_advance(c->format, pos) == advance_result::format_end)
@@ -52,7 +55,7 @@ int transfer_item(statement_context& ctx, connection* c, const item& it) {
   if (!take_field(c, w, !character, spare, sizeof spare, &t))
     return fail(ctx, c, runtime::msg::no_memory);
   std::uint32_t err = for__cvt_value(c, f, c->format.k, t.text, t.length, it);
-  std::free(t.heap);
+  if (t.heap) std::free(t.heap);
   if (err != 0) return fail(ctx, c, err);
   return 0;
 }

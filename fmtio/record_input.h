@@ -67,7 +67,13 @@ bool take_field(connection* c, std::uint32_t w, bool comma_ends, char* spare,
 
 // Whether a field kind takes an item of this type: a character field any
 // item, an integer field the integer, an exponent field the real.
-bool field_takes(const field& f, const item& it);
+inline bool field_takes(const field& f, const item& it) {
+  switch (f.kind) {
+    case format_kind::integer_field: return it.type == item_type::integer;
+    case format_kind::exponent_field: return it.type == item_type::real;
+    default: return true;
+  }
+}
 
 // Converts the field's text into the item by field kind, with the unit's
 // blank handling. Returns 0 or error id 64 (invalid text or out of range;

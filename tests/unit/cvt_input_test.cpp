@@ -439,6 +439,19 @@ TEST(CvtTextToIeeeS, ElevenColumnSpellingsAgree) {
 
 // ---------------------------------------------------------------- plain path
 
+// One text in four gets one byte of the alphabet in place of one of its
+// own or inserted into it.
+void now_and_then_altered(std::mt19937& engine, std::string_view alphabet, std::string* text) {
+  if (engine() % 4 != 0) return;
+  const char c = alphabet[engine() % alphabet.size()];
+  const std::size_t at = engine() % (text->size() + 1);
+  if (engine() % 2 == 0 && at < text->size()) {
+    (*text)[at] = c;
+  } else {
+    text->insert(at, 1, c);
+  }
+}
+
 // A field text in one of the styles a data file may hold, now and then with
 // one byte changed or inserted, so that texts just off the common layouts
 // are met as often as the layouts themselves.
@@ -467,37 +480,62 @@ std::string random_field(std::mt19937& engine) {
     default: std::snprintf(buffer, sizeof buffer, "%.0f", std::fmod(value, 1e11)); break;
   }
   std::string text = std::string(engine() % 6, ' ') + buffer;
-  if (engine() % 4 == 0) {
-    static constexpr char alphabet[] = " +-.0123456789EeDdQqInN\t,x";
-    const char c = alphabet[engine() % (sizeof alphabet - 1)];
-    const std::size_t at = engine() % (text.size() + 1);
-    if (engine() % 2 == 0 && at < text.size()) {
-      text[at] = c;
-    } else {
-      text.insert(at, 1, c);
-    }
-  }
+  now_and_then_altered(engine, " +-.0123456789EeDdQqInN\t,x", &text);
   return text;
 }
 
 // cvt_text_to_ieee_s takes a short path for plain fields; the scanner proper
 // reads every text in full. Both must give the same bits and the same
 // verdict for every text.
+bool agrees_with_the_full_scan(const std::string& text, int k, unsigned d) {
+  float full = 1.0f;
+  const int full_status = fmtio::cvtas_a_to_s(text.data(), text.size(), k, d, blanks_ignored, &full);
+  const real_result r = scan_real(text, k, d);
+  if (r.status == (full_status == ok ? ok : failed) && r.bits == bits(full)) return true;
+  ADD_FAILURE() << shown(text) << " k=" << k << " d=" << d << ": status " << r.status << " bits "
+                << std::hex << r.bits << ", full scan " << full_status << " bits " << bits(full);
+  return false;
+}
+
 TEST(CvtTextToIeeeS, PlainPathAgreesWithTheFullScan) {
   std::mt19937 engine(905u);
   for (int i = 0; i < 400000; ++i) {
     const std::string text = random_field(engine);
     const int k = static_cast<int>(engine() % 7) - 3;
     const unsigned d = engine() % 10;
-    float full = 1.0f;
-    const int full_status = fmtio::cvtas_a_to_s(text.data(), text.size(), k, d, blanks_ignored, &full);
-    const real_result r = scan_real(text, k, d);
-    if (r.status != (full_status == ok ? ok : failed) || r.bits != bits(full)) {
-      ADD_FAILURE() << shown(text) << " k=" << k << " d=" << d << ": status " << r.status
-                    << " bits " << std::hex << r.bits << ", full scan " << full_status << " bits "
-                    << bits(full);
-      return;
+    if (!agrees_with_the_full_scan(text, k, d)) return;
+  }
+}
+
+// Mantissas of nine to sixteen bytes, which the plain path reads as two
+// words: fixed-point fields of every width the columns allow, leading zeros
+// after the point, long digit strings with and without a point, exponents
+// after them, one byte now and then changed or inserted.
+TEST(CvtTextToIeeeS, PlainPathAgreesWithTheFullScanOnLongMantissas) {
+  std::mt19937 engine(4217u);
+  for (int i = 0; i < 400000; ++i) {
+    const double magnitude =
+        std::pow(10.0, std::uniform_real_distribution<double>(-12.0, 17.0)(engine));
+    const double value = engine() % 4 == 0 ? -magnitude : magnitude;
+    char buffer[128];
+    switch (engine() % 3) {
+      case 0:
+        std::snprintf(buffer, sizeof buffer, "%*.*f", static_cast<int>(8 + engine() % 10),
+                      static_cast<int>(engine() % 16), value);
+        break;
+      case 1:
+        std::snprintf(buffer, sizeof buffer, "%.*f%c%d", static_cast<int>(engine() % 16), value,
+                      "E+-"[engine() % 3], static_cast<int>(engine() % 60));
+        break;
+      default:
+        std::snprintf(buffer, sizeof buffer, "%.0f", std::fmod(value, 1e17));
+        break;
     }
+    std::string text = std::string(engine() % 4, ' ') + buffer;
+    now_and_then_altered(engine, " +-.0123456789Ee,", &text);
+    const int k = static_cast<int>(engine() % 7) - 3;
+    const unsigned d = engine() % 10;
+    if (!agrees_with_the_full_scan(text, k, d)) return;
   }
 }
 
