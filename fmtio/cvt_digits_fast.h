@@ -1,0 +1,83 @@
+// The digit generator's fast path, shared inline by the generator itself
+// (cvtas_s_to_a) and by the exponent field, which takes the digits as an
+// integer and spells them straight into its columns. Digit generation only:
+// a value in, N correctly rounded significant digits and the decimal
+// exponent out; where they go is the caller's business.
+//
+// The single widens to double exactly, and scaling it by the tabulated
+// 10^(N-X) gives v, whose N-digit rounding is the integer nearest to v. The
+// table entries and the products are each rounded once (three roundings at
+// most), so v is off by less than 3 x 2^-53 v; only when v lies within
+// 2^-50 v of a halfway point n + 0.5 can the error decide the rounding, and
+// then the fast path declines and the exact expansion settles it. Exact ties
+// always land there.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "fmtio/pow10_table.h"
+
+namespace fmtio::detail {
+
+// Beyond this the double has too little room below the point.
+inline constexpr int max_fast_digits = 14;
+
+// 10^0 .. 10^14 as integers, for the carry test.
+inline constexpr std::int64_t pow10_integer[] = {
+    1,           10,           100,           1000,           10000,
+    100000,      1000000,      10000000,      100000000,      1000000000,
+    10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+};
+
+// x * 10^power with the tabulated powers. The table ends at 10^38; the
+// larger powers that tiny values need (up to 10^58) are taken as
+// 10^(power-38), at most 10^20 and so held exactly, and then 10^38: one
+// rounding more.
+inline double scaled_by_pow10(double x, int power) {
+  if (power <= pow10_last) return x * pow10_nearest(power);
+  return x * pow10_nearest(power - pow10_last) * pow10_nearest(pow10_last);
+}
+
+// n (1 to max_fast_digits) digits of the positive finite x as the integer
+// *whole (below 10^n), with the decimal exponent X of the first digit (the
+// value is about 0.D1...Dn x 10^X); false, with nothing stored, when v is
+// too close to a halfway point.
+//
+// X comes first. With e2 the binary exponent of the leading bit,
+// floor(e2 * log10 2) is floor(log10 x) or one less; 78913 / 2^18 is log10 2
+// close enough for that floor to be exact over the range of a single. One
+// comparison with the next power of ten decides (no single reaches 10^39).
+// Where x lies within rounding of that power the choice may fall either way;
+// both give the same digits, because the scaled value then sits next to
+// 10^n or 10^(n-1) and the carry rule joins the two.
+inline bool fast_decimal_digits(double x, int n, std::uint64_t* whole_out, int* exponent_out) {
+  // x is a normal double even for a subnormal single: e2 is its exponent.
+  const int e2 = static_cast<int>(std::bit_cast<std::uint64_t>(x) >> 52) - 1023;
+  const int below = (e2 * 78913) >> 18;  // arithmetic shift: floor for e2 < 0
+  // Both candidates are scaled up front; the comparison only picks one, so
+  // neither multiplication waits for it.
+  const double lower = scaled_by_pow10(x, n - below - 1);
+  const double upper = scaled_by_pow10(x, n - below - 2);
+  const bool above = below < pow10_last && x >= pow10_nearest(below < pow10_last ? below + 1 : pow10_last);
+  int exponent = below + 1 + (above ? 1 : 0);
+  const double v = above ? upper : lower;
+
+  // v is below 10^14, so the signed conversions (single instructions on
+  // common machines, unlike the unsigned ones) are exact.
+  std::int64_t whole = static_cast<std::int64_t>(v);
+  const double fraction = v - static_cast<double>(whole);  // exact
+  const double margin = v * 0x1p-50;  // over twice the error bound
+  if (std::fabs(fraction - 0.5) <= margin) return false;
+  whole += fraction > 0.5 ? 1 : 0;
+  if (whole >= pow10_integer[n]) {  // carry into a new leading digit
+    whole /= 10;
+    ++exponent;
+  }
+  *whole_out = static_cast<std::uint64_t>(whole);
+  *exponent_out = exponent;
+  return true;
+}
+
+}  // namespace fmtio::detail
