@@ -496,6 +496,17 @@ int cvtas_a_to_s(const char* text, std::size_t length, int k, unsigned d, std::u
   return narrow(scale(m, e), negative, result);
 }
 
+namespace {
+
+// The full scan behind the plain path, kept out of line so that the plain
+// path saves no registers for it.
+[[gnu::noinline]] int full_scan(const char* text, std::size_t length, int k, unsigned d,
+                                std::uint32_t options, float* result) {
+  return cvtas_a_to_s(text, length, k, d, options, result) == status_ok ? status_ok : status_failed;
+}
+
+}  // namespace
+
 int cvt_text_to_ieee_s(const char* text, std::size_t length, int k, unsigned d,
                        std::uint32_t options, float* result) {
   if (length == 0) {
@@ -507,7 +518,7 @@ int cvt_text_to_ieee_s(const char* text, std::size_t length, int k, unsigned d,
   if (scan_plain(p, p + length, k, d, result, &status)) {
     return status;
   }
-  return cvtas_a_to_s(text, length, k, d, options, result) == status_ok ? status_ok : status_failed;
+  return full_scan(text, length, k, d, options, result);
 }
 
 }  // namespace fmtio

@@ -6,7 +6,6 @@
 // it reads beyond the end are counted as skipped; the position never passes
 // the record end. Fields are scanned in place in the record buffer; only a
 // blank-completed field needs a copy of its own.
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,37 +27,11 @@ void skip_right_input(connection* c, std::uint32_t n) {
   }
 }
 
-namespace {
-
-constexpr std::uint64_t bytes_of(unsigned char b) { return 0x0101010101010101u * b; }
-
-// Whether any of the n bytes at p (n at least 8) is a comma, a word at a
-// time, the last word overlapping the one before it. A byte equal to the
-// comma is zero after the exclusive or, and a word with a zero byte has a
-// borrow reach bit 7 of some byte that was below 0x80: exact as a yes or no.
-bool has_comma(const char* p, std::size_t n) {
-  std::size_t at = 0;
-  for (;;) {
-    if (at + 8 > n) at = n - 8;
-    std::uint64_t word;
-    std::memcpy(&word, p + at, sizeof word);
-    const std::uint64_t x = word ^ bytes_of(',');
-    if (((x - bytes_of(1)) & ~x & bytes_of(0x80)) != 0) return true;
-    at += 8;
-    if (at >= n) return false;
-  }
-}
-
-}  // namespace
-
 bool take_field(connection* c, std::uint32_t w, bool comma_ends, char* spare,
                 std::size_t spare_size, field_text* out) {
   out->heap = nullptr;
   const std::size_t start = c->position;
-  // The usual field: all of it inside the record, and no comma to end it.
-  if (c->record_end - start >= w && (!comma_ends || (w >= 8 && !has_comma(c->buffer + start, w)))) {
-    c->position = start + w;
-    out->text = c->buffer + start;
+  if (take_whole_field(c, w, comma_ends, &out->text)) {
     out->length = w;
     return true;
   }

@@ -19,30 +19,35 @@ advance_result format_advance(format_state& s, const positioner& pos) {
     --s.remaining;
     return advance_result::field;
   }
+  // The walk runs on local copies of the position and the depth, written
+  // back before a skip (which may look at the state) and on the way out, so
+  // that they stay in registers between the items of the walk.
+  const format_item* const program = s.program;
+  std::size_t at = s.position;
+  int depth = s.depth;
   for (;;) {
-    std::size_t at = s.position++;
-    const format_item& it = s.program[at];
+    const format_item& it = program[at++];
     switch (it.kind) {
       case format_kind::format_start:
-        s.reversion = at;
+        s.reversion = at - 1;
         s.field_seen = false;
         break;
       case format_kind::group_start:
-        if (s.depth < max_group_depth) {
-          if (s.depth == 0) s.reversion = at;
-          s.groups[s.depth].remaining = it.repeat;
-          s.groups[s.depth].restart = s.position;
-          ++s.depth;
+        if (depth < max_group_depth) {
+          if (depth == 0) s.reversion = at - 1;
+          s.groups[depth].remaining = it.repeat;
+          s.groups[depth].restart = at;
+          ++depth;
         }
         break;
       case format_kind::group_end:
-        if (s.depth > 0) {
-          auto& g = s.groups[s.depth - 1];
+        if (depth > 0) {
+          auto& g = s.groups[depth - 1];
           if (g.remaining <= 1) {
-            --s.depth;
+            --depth;
           } else {
             --g.remaining;
-            s.position = g.restart;
+            at = g.restart;
           }
         }
         break;
@@ -50,11 +55,15 @@ advance_result format_advance(format_state& s, const positioner& pos) {
         s.k = it.k;
         break;
       case format_kind::skip_right:
+        s.position = at;
+        s.depth = depth;
         pos.skip_right(pos.context, it.w);
         break;
       case format_kind::integer_field:
       case format_kind::exponent_field:
       case format_kind::character_field:
+        s.position = at;
+        s.depth = depth;
         s.field_seen = true;
         s.current = field{it.kind, it.w, it.d, it.e};
         s.remaining = it.repeat;

@@ -48,6 +48,12 @@ int transfer_item(statement_context& ctx, connection* c, const item& it) {
   if (!field_takes(f, it)) return fail(ctx, c, runtime::msg::type_mismatch);
   const bool character = f.kind == format_kind::character_field;
   const std::uint32_t w = !character ? f.w : it.length > 0 ? static_cast<std::uint32_t>(it.length) : 0;
+  // The usual numeric field is scanned where it stands, with no copy to
+  // make or give back.
+  if (const char* text = nullptr; !character && take_whole_field(c, w, true, &text)) {
+    if (std::uint32_t err = for__cvt_value(c, f, c->format.k, text, w, it)) return fail(ctx, c, err);
+    return 0;
+  }
   // Room for every field of this program (file names are 80 columns); a
   // wider blank-completed field takes its copy from the heap.
   char spare[256];

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "fmtio/unit.h"
 #include "platform/platform.h"
@@ -49,6 +50,37 @@ get_result for__get_su(connection* c, std::uint32_t* error);
 // skip_right on input: beyond the record end the position stays at the end
 // and the columns are counted as skipped.
 void skip_right_input(connection* c, std::uint32_t n);
+
+// Whether any of the eight bytes at p is a comma. A byte equal to the comma
+// is zero after the exclusive or, and a word with a zero byte has a borrow
+// reach bit 7 of some byte that was below 0x80: exact as a yes or no.
+inline bool comma_in_word(const char* p) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  const std::uint64_t x = word ^ (ones * ',');
+  return ((x - ones) & ~x & (ones * 0x80)) != 0;
+}
+
+// Whether any of the n bytes at p (n at least 8) is a comma, a word at a
+// time, the last word overlapping the one before it.
+inline bool has_comma(const char* p, std::size_t n) {
+  for (std::size_t at = 0; at + 8 < n; at += 8)
+    if (comma_in_word(p + at)) return true;
+  return comma_in_word(p + n - 8);
+}
+
+// The usual field: w columns all inside the record and, when a comma would
+// end it, free of commas. Taken in place (*text), the position moved past
+// it; false, with nothing moved, for any other field.
+inline bool take_whole_field(connection* c, std::uint32_t w, bool comma_ends, const char** text) {
+  const std::size_t start = c->position;
+  if (c->record_end - start < w) return false;
+  if (comma_ends && (w < 8 || has_comma(c->buffer + start, w))) return false;
+  c->position = start + w;
+  *text = c->buffer + start;
+  return true;
+}
 
 // The text of one field. `heap` is set when the blank-completed copy did
 // not fit the caller's spare area; the caller frees it after conversion.

@@ -90,9 +90,8 @@ void begin_record(connection* c) {
   c->high_water = 0;
 }
 
-bool room_for(connection* c, std::int64_t w) {
+bool extend_record_area(connection* c, std::int64_t w) {
   const std::int64_t last = c->record_position + w - 1;
-  if (last <= c->record_limit) return true;
   std::int64_t grow = 512;
   if (w > grow) grow = w;
   if (c->record_size / 8 > grow) grow = c->record_size / 8;

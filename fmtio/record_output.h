@@ -27,9 +27,16 @@ struct byte_sink {
 // nothing written yet.
 void begin_record(connection* c);
 
+// Extends the record area with blank columns for w columns at the record
+// position; false when the buffer cannot grow.
+bool extend_record_area(connection* c, std::int64_t w);
+
 // Makes room for w columns at the record position, extending the record
-// area with blank columns; false when the buffer cannot grow.
-bool room_for(connection* c, std::int64_t w);
+// area with blank columns; false when the buffer cannot grow. Inline: every
+// field asks, and nearly every field fits.
+inline bool room_for(connection* c, std::int64_t w) {
+  return c->record_position + w - 1 <= c->record_limit || extend_record_area(c, w);
+}
 
 // Columns 1 to high_water followed by CR LF, handed to the sink whole; the
 // first record of a file still to be cut ends it right after the record.

@@ -34,7 +34,10 @@ void advance_high_water(connection* c) {
 
 int place_formatted(statement_context& ctx, connection* c, const item& it) {
   const positioner pos{skip_right, c};
-  if (format_advance(c->format, pos) == advance_result::format_end) {
+  // A field with repeats left applies again without a walk of the program.
+  if (format_repeats_left(c->format)) {
+    --c->format.remaining;
+  } else if (format_advance(c->format, pos) == advance_result::format_end) {
     if (!c->format.field_seen) return fail(ctx, c, runtime::msg::infinite_format_loop);
     if (std::uint32_t err = for__put_sf(c)) return fail(ctx, c, err);
     begin_record(c);
