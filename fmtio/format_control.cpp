@@ -14,14 +14,15 @@ void format_reset(format_state& s, const format_item* program) {
   s.program = program;
 }
 
-advance_result format_advance(format_state& s, const positioner& pos) {
-  if (s.remaining >= 2) {
-    --s.remaining;
-    return advance_result::field;
-  }
-  // The walk runs on local copies of the position and the depth, written
-  // back before a skip (which may look at the state) and on the way out, so
-  // that they stay in registers between the items of the walk.
+namespace {
+
+enum class walk_stop { field, format_end, skip };
+
+// The walk from the current position up to the next field item, the
+// format end or a skip item (its columns in *columns), whichever comes
+// first. It calls nothing, so its position and depth stay in registers
+// without a register to save on the way in.
+walk_stop walk(format_state& s, std::uint32_t* columns) {
   const format_item* const program = s.program;
   std::size_t at = s.position;
   int depth = s.depth;
@@ -57,8 +58,8 @@ advance_result format_advance(format_state& s, const positioner& pos) {
       case format_kind::skip_right:
         s.position = at;
         s.depth = depth;
-        pos.skip_right(pos.context, it.w);
-        break;
+        *columns = it.w;
+        return walk_stop::skip;
       case format_kind::integer_field:
       case format_kind::exponent_field:
       case format_kind::character_field:
@@ -67,12 +68,29 @@ advance_result format_advance(format_state& s, const positioner& pos) {
         s.field_seen = true;
         s.current = field{it.kind, it.w, it.d, it.e};
         s.remaining = it.repeat;
-        return advance_result::field;
+        return walk_stop::field;
       case format_kind::format_end:
         s.depth = 0;
         s.position = s.reversion;
         s.remaining = 0;
-        return advance_result::format_end;
+        return walk_stop::format_end;
+    }
+  }
+}
+
+}  // namespace
+
+advance_result format_advance(format_state& s, const positioner& pos) {
+  if (s.remaining >= 2) {
+    --s.remaining;
+    return advance_result::field;
+  }
+  for (;;) {
+    std::uint32_t columns = 0;
+    switch (walk(s, &columns)) {
+      case walk_stop::field: return advance_result::field;
+      case walk_stop::format_end: return advance_result::format_end;
+      case walk_stop::skip: pos.skip_right(pos.context, columns); break;
     }
   }
 }
