@@ -66,22 +66,17 @@ bool take_field(connection* c, std::uint32_t w, bool comma_ends, char* spare,
 
 std::uint32_t for__cvt_value(const connection* c, const field& f, int k, const char* text,
                              std::size_t length, const item& it) {
-  const std::uint32_t blanks = c->blanks == blank_mode::null ? cvt_blanks_ignored : 0u;
   int status = 0;
   switch (f.kind) {
     case format_kind::integer_field: {
       std::int32_t v = 0;
-      status = cvt_text_to_integer(text, length, blanks, &v);
+      status = cvt_text_to_integer(text, length, scan_options(c), &v);
       *static_cast<std::int32_t*>(it.address) = status == cvt_status_ok ? v : 0;
       break;
     }
-    case format_kind::exponent_field: {
-      // The scanner's result is kept whether or not the scan succeeded.
-      float v = 0.0f;
-      status = cvt_text_to_ieee_s(text, length, k, f.d, blanks, &v);
-      *static_cast<float*>(it.address) = v;
+    case format_kind::exponent_field:
+      status = scan_real_item(c, f, k, text, length, it);
       break;
-    }
     default:
       // The item receives the field's bytes unchanged, control bytes too.
       std::memcpy(it.address, text, length);

@@ -23,11 +23,41 @@ enum class walk_stop { field, format_end, skip };
 // first. It calls nothing, so its position and depth stay in registers
 // without a register to save on the way in.
 walk_stop walk(format_state& s, std::uint32_t* columns) {
+  static_assert(format_kind::integer_field < format_kind::exponent_field &&
+                    format_kind::exponent_field < format_kind::character_field &&
+                    format_kind::character_field == format_kind{8},
+                "the field kinds close the list");
   const format_item* const program = s.program;
   std::size_t at = s.position;
   int depth = s.depth;
   for (;;) {
     const format_item& it = program[at++];
+    // The items met on nearly every walk come first, as plain tests: a
+    // dispatch through a table would cost an indirect jump per item.
+    if (it.kind >= format_kind::integer_field) {
+      s.position = at;
+      s.depth = depth;
+      s.field_seen = true;
+      s.current = field{it.kind, it.w, it.d, it.e};
+      s.remaining = it.repeat;
+      return walk_stop::field;
+    }
+    if (it.kind == format_kind::group_end) {
+      if (depth > 0) {
+        auto& g = s.groups[depth - 1];
+        if (g.remaining <= 1) {
+          --depth;
+        } else {
+          --g.remaining;
+          at = g.restart;
+        }
+      }
+      continue;
+    }
+    if (it.kind == format_kind::scale_factor) {
+      s.k = it.k;
+      continue;
+    }
     switch (it.kind) {
       case format_kind::format_start:
         s.reversion = at - 1;
@@ -41,39 +71,18 @@ walk_stop walk(format_state& s, std::uint32_t* columns) {
           ++depth;
         }
         break;
-      case format_kind::group_end:
-        if (depth > 0) {
-          auto& g = s.groups[depth - 1];
-          if (g.remaining <= 1) {
-            --depth;
-          } else {
-            --g.remaining;
-            at = g.restart;
-          }
-        }
-        break;
-      case format_kind::scale_factor:
-        s.k = it.k;
-        break;
       case format_kind::skip_right:
         s.position = at;
         s.depth = depth;
         *columns = it.w;
         return walk_stop::skip;
-      case format_kind::integer_field:
-      case format_kind::exponent_field:
-      case format_kind::character_field:
-        s.position = at;
-        s.depth = depth;
-        s.field_seen = true;
-        s.current = field{it.kind, it.w, it.d, it.e};
-        s.remaining = it.repeat;
-        return walk_stop::field;
       case format_kind::format_end:
         s.depth = 0;
         s.position = s.reversion;
         s.remaining = 0;
         return walk_stop::format_end;
+      default:  // taken above
+        break;
     }
   }
 }

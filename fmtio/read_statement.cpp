@@ -49,8 +49,13 @@ int transfer_item(statement_context& ctx, connection* c, const item& it) {
   const bool character = f.kind == format_kind::character_field;
   const std::uint32_t w = !character ? f.w : it.length > 0 ? static_cast<std::uint32_t>(it.length) : 0;
   // The usual numeric field is scanned where it stands, with no copy to
-  // make or give back.
+  // make or give back; a real one goes straight to the scanner.
   if (const char* text = nullptr; !character && take_whole_field(c, w, true, &text)) {
+    if (f.kind == format_kind::exponent_field) {
+      if (scan_real_item(c, f, c->format.k, text, w, it) != 0)
+        return fail(ctx, c, runtime::msg::input_conversion);
+      return 0;
+    }
     if (std::uint32_t err = for__cvt_value(c, f, c->format.k, text, w, it)) return fail(ctx, c, err);
     return 0;
   }
