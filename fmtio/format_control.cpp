@@ -10,8 +10,16 @@
 namespace fmtio {
 
 void format_reset(format_state& s, const format_item* program) {
-  s = format_state{};
+  // The group table is written as each group opens and read only below the
+  // depth, so it is left as it is: this runs once a statement.
   s.program = program;
+  s.position = 0;
+  s.reversion = 0;
+  s.current = field{};
+  s.remaining = 0;
+  s.k = 0;
+  s.depth = 0;
+  s.field_seen = false;
 }
 
 namespace {
