@@ -358,7 +358,10 @@ bool scan_plain(const unsigned char* p, const unsigned char* end, int k, unsigne
   // The decade e + kept then lies within the range that needs no check.
   const std::int64_t e = exponent - fraction;
   if (e < plain_min_scale || e + count > max_decade) return false;
-  *status = narrow(static_cast<double>(m) * pow10_nearest(static_cast<int>(e)), negative, result);
+  // M is below 10^15: the signed conversion (one instruction on common
+  // machines, unlike the unsigned one) is exact.
+  const double mantissa_value = static_cast<double>(static_cast<std::int64_t>(m));
+  *status = narrow(mantissa_value * pow10_nearest(static_cast<int>(e)), negative, result);
   return true;
 }
 
