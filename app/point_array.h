@@ -21,7 +21,14 @@ class point_array {
   float* at(std::size_t i) {
     if (i >= size_) {
       if (i >= capacity_ && !grow(i + 1)) return nullptr;
-      for (std::size_t j = size_; j <= i; ++j) data_[j] = 0.0f;
+      // Values arrive in order, so the array nearly always grows by the one
+      // element asked for: a plain store, where the general loop becomes a
+      // call to memset for every element.
+      if (i == size_) {
+        data_[i] = 0.0f;
+      } else {
+        for (std::size_t j = size_; j <= i; ++j) data_[j] = 0.0f;
+      }
       size_ = i + 1;
     }
     return data_ + i;
