@@ -7,8 +7,9 @@
 #include "runtime/exit_handler.h"
 
 #include <atomic>
+#include <chrono>
 #include <iterator>
-#include <mutex>
+#include <thread>
 
 #include "platform/platform.h"
 #include "runtime/catalogue.h"
@@ -43,13 +44,22 @@ void report_trap_counts() {
       for__issue_diagnostic(trap_kinds[k].id, 1, trap_counts[k]);
 }
 
-// Recursive, so that the thread that holds the gate can still finish its
-// own work (a severe failure inside a guarded effect closes the units, which
-// passes the gate again). Never destroyed: it may still be held while the
-// process's exit-time destructors run.
-std::recursive_mutex& gate() {
-  static auto* g = new std::recursive_mutex;
-  return *g;
+// The gate is passed on every record, so its open state costs one atomic
+// count each way and no lock. A thread passes it again freely while it is
+// inside (a severe failure inside a guarded effect closes the units, which
+// passes the gate again), and so does the thread that closed it. Closing
+// marks the gate shut, then waits for the effects already under way on
+// other threads; a thread that comes to the gate after that, or a second
+// thread that tries to close it, stays at the gate until the process is
+// gone. Both sides announce themselves before they look at the other
+// (sequentially consistent), so one of them always sees the other.
+std::atomic<bool> shut{false};
+std::atomic<int> threads_inside{0};
+thread_local int depth_here = 0;  // this thread's passes under way
+thread_local bool closed_here = false;
+
+[[noreturn]] void wait_for_the_end() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 }  // namespace
@@ -73,8 +83,32 @@ void for_exit(const int* status) {
 
 void for_rtl_finish_() { for__exit_handler(); }
 
-void io_gate_enter() { gate().lock(); }
-void io_gate_leave() { gate().unlock(); }
-void io_gate_close() { gate().lock(); }
+void io_gate_enter() {
+  if (depth_here > 0) {
+    ++depth_here;
+    return;
+  }
+  threads_inside.fetch_add(1);
+  if (shut.load()) {
+    threads_inside.fetch_sub(1);
+    wait_for_the_end();
+  }
+  depth_here = 1;
+}
+
+void io_gate_leave() {
+  if (--depth_here == 0) threads_inside.fetch_sub(1, std::memory_order_release);
+}
+
+void io_gate_close() {
+  if (closed_here) return;
+  if (shut.exchange(true)) wait_for_the_end();
+  closed_here = true;
+  // This thread's own pass, when it is inside, is not waited for; it stays
+  // inside for good, so it passes the gate from now on.
+  const int own = depth_here > 0 ? 1 : 0;
+  while (threads_inside.load() > own) std::this_thread::yield();
+  ++depth_here;
+}
 
 }  // namespace runtime

@@ -1,10 +1,14 @@
 // The ways to the end of the process, each in a child process: the exit
 // status of a severe diagnostic (the id's low 8 bits here), STOP, the dump
-// switches, FOR_DISABLE_STACK_TRACE, and the exit handler that runs once
-// even when a failing close issues a severe diagnostic of its own.
+// switches, FOR_DISABLE_STACK_TRACE, the exit handler that runs once even
+// when a failing close issues a severe diagnostic of its own, and the gate
+// on file effects between a console event's thread and the main thread.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <initializer_list>
+#include <thread>
 #include <unistd.h>
 
 #include "runtime/catalogue.h"
@@ -113,6 +117,66 @@ TEST_F(RuntimeExit, ErrorSeverityReturns) {
         std::_Exit(77);
       },
       ::testing::ExitedWithCode(77), "^forrtl: error \\(200\\): program aborting due to window-CLOSE event\r\r\n$");
+}
+
+void say(const char* text, std::size_t n) { (void)::write(STDERR_FILENO, text, n); }
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Each case runs under an alarm, so that a gate that deadlocks fails it.
+TEST(IoGate, ClosingWaitsForTheEffectUnderWayAndKeepsLaterOnesOut) {
+  EXPECT_EXIT(
+      {
+        ::alarm(10);
+        io_gate_enter();
+        std::thread([] {
+          io_gate_close();
+          say("closed\n", 7);
+          pause_ms(300);
+          std::_Exit(0);
+        }).detach();
+        pause_ms(100);
+        say("leaving\n", 8);
+        io_gate_leave();
+        pause_ms(100);
+        io_gate_enter();
+        std::_Exit(1);
+      },
+      ::testing::ExitedWithCode(0), "^leaving\nclosed\n$");
+}
+
+// The steps, in order, in a child that ends with 0 unless one of them stays
+// at the gate.
+void expect_passes(std::initializer_list<void (*)()> steps) {
+  EXPECT_EXIT(
+      {
+        ::alarm(10);
+        for (void (*step)() : steps) step();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(IoGate, AThreadInsideOrThatClosedItPassesAgain) {
+  // Closed from inside, passed on the way out and in again, closed again.
+  expect_passes({io_gate_enter, io_gate_enter, io_gate_leave, io_gate_close, io_gate_enter,
+                 io_gate_leave, io_gate_leave, io_gate_enter, io_gate_close, io_gate_leave});
+  // Closed from outside, then passed.
+  expect_passes({io_gate_close, io_gate_enter, io_gate_leave, io_gate_enter});
+}
+
+TEST(IoGate, ASecondThreadToCloseItStaysAtTheGate) {
+  EXPECT_EXIT(
+      {
+        ::alarm(10);
+        std::thread([] { io_gate_close(); }).join();
+        std::thread([] {
+          io_gate_close();
+          std::_Exit(2);
+        }).detach();
+        pause_ms(100);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
