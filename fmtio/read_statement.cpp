@@ -33,16 +33,42 @@ void skip_right(void* context, std::uint32_t n) {
   skip_right_input(static_cast<connection*>(context), n);
 }
 
+// Format control reached the format end before the item's field: the
+// next record, and the walk from the reversion point. Out of line, with
+// the field taken through a copy below, so that the usual item saves no
+// registers for either.
+[[gnu::noinline]] int next_record_and_field(statement_context& ctx, connection* c,
+                                            const positioner& pos) {
+  if (!c->format.field_seen) return fail(ctx, c, runtime::msg::infinite_format_loop);
+  if (int err = next_record(ctx, c)) return err;
+  if (format_advance(c->format, pos) == advance_result::format_end)
+    return fail(ctx, c, runtime::msg::infinite_format_loop);
+  return 0;
+}
+
+// A field that is not taken where it stands: a character field, one that a
+// comma ends early or one completed with blanks.
+[[gnu::noinline]] int transfer_copied(statement_context& ctx, connection* c, const field& f,
+                                      std::uint32_t w, bool character, const item& it) {
+  // Room for every field of this program (file names are 80 columns); a
+  // wider blank-completed field takes its copy from the heap.
+  char spare[256];
+  field_text t{};
+  if (!take_field(c, w, !character, spare, sizeof spare, &t))
+    return fail(ctx, c, runtime::msg::no_memory);
+  std::uint32_t err = for__cvt_value(c, f, c->format.k, t.text, t.length, it);
+  if (t.heap) std::free(t.heap);
+  if (err != 0) return fail(ctx, c, err);
+  return 0;
+}
+
 int transfer_item(statement_context& ctx, connection* c, const item& it) {
   const positioner pos{skip_right, c};
   // A field with repeats left applies again without a walk of the program.
   if (format_repeats_left(c->format)) {
     --c->format.remaining;
   } else if (format_advance(c->format, pos) == advance_result::format_end) {
-    if (!c->format.field_seen) return fail(ctx, c, runtime::msg::infinite_format_loop);
-    if (int err = next_record(ctx, c)) return err;
-    if (format_advance(c->format, pos) == advance_result::format_end)
-      return fail(ctx, c, runtime::msg::infinite_format_loop);
+    if (int err = next_record_and_field(ctx, c, pos)) return err;
   }
   const field& f = c->format.current;
   if (!field_takes(f, it)) return fail(ctx, c, runtime::msg::type_mismatch);
@@ -59,16 +85,7 @@ int transfer_item(statement_context& ctx, connection* c, const item& it) {
     if (std::uint32_t err = for__cvt_value(c, f, c->format.k, text, w, it)) return fail(ctx, c, err);
     return 0;
   }
-  // Room for every field of this program (file names are 80 columns); a
-  // wider blank-completed field takes its copy from the heap.
-  char spare[256];
-  field_text t{};
-  if (!take_field(c, w, !character, spare, sizeof spare, &t))
-    return fail(ctx, c, runtime::msg::no_memory);
-  std::uint32_t err = for__cvt_value(c, f, c->format.k, t.text, t.length, it);
-  if (t.heap) std::free(t.heap);
-  if (err != 0) return fail(ctx, c, err);
-  return 0;
+  return transfer_copied(ctx, c, f, w, character, it);
 }
 
 void end_statement(statement_context& ctx, connection* c) {
