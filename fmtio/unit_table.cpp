@@ -20,6 +20,9 @@ constexpr char unknown_name[] = "\"Unknown\"";
 // Sorted by unit number.
 connection* table[max_units];
 int table_count = 0;
+// Where the last unit claimed was found: a run of statements on one unit
+// finds it again without the search. Only a hint, checked before use.
+int last_found = 0;
 
 void set_name(connection* c, const char* text, std::size_t n) {
   std::memcpy(c->name, text, n);
@@ -33,11 +36,15 @@ void set_name(connection* c, const char* text, std::size_t n) {
 int for__acquire_lun(std::int32_t unit, statement_kind kind, connection** out) {
   *out = nullptr;
   if (unit < -5) return runtime::number_of(runtime::msg::invalid_unit);
-  int at = 0;
-  while (at < table_count && table[at]->unit < unit) ++at;
+  int at = last_found;
+  if (at >= table_count || table[at]->unit != unit) {
+    at = 0;
+    while (at < table_count && table[at]->unit < unit) ++at;
+  }
   connection* c = nullptr;
   if (at < table_count && table[at]->unit == unit) {
     c = table[at];
+    last_found = at;
   } else {
     if (table_count == max_units) return runtime::number_of(runtime::msg::no_memory);
     c = static_cast<connection*>(std::calloc(1, sizeof(connection)));
