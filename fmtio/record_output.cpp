@@ -25,11 +25,15 @@ bool for__adjust_buffer(connection* c, std::int64_t columns) {
   return true;
 }
 
-bool for__write_output(connection* c, const byte_sink& sink, const char* bytes, std::size_t count) {
+// The record's bytes to the sink until all are taken. A sink is anything
+// with write(bytes, n, &written, &code) and end_file(&code) as byte_sink
+// describes them; the unit's own handle is one, called directly.
+template <typename Sink>
+bool for__write_output(connection* c, Sink& sink, const char* bytes, std::size_t count) {
   while (count > 0) {
     std::size_t written = 0;
     platform::sys_error code = 0;
-    if (!sink.write(sink.context, bytes, count, &written, &code)) {
+    if (!sink.write(bytes, count, &written, &code)) {
       c->system_error = code;
       return false;
     }
@@ -44,42 +48,58 @@ bool for__write_output(connection* c, const byte_sink& sink, const char* bytes, 
   return true;
 }
 
-bool write_handle(void* context, const char* bytes, std::size_t n, std::size_t* written,
-                  platform::sys_error* code) {
-  auto* c = static_cast<connection*>(context);
-  // Cleared first: a write that fails to progress without a code of its
-  // own must not report a stale one.
-  platform::set_last_error(0);
-  bool ok = platform::write(c->handle, bytes, n, written);
-  *code = platform::last_error();
-  return ok;
+// put_record over a sink of either kind.
+template <typename Sink>
+std::uint32_t put_record_to(connection* c, Sink& sink) {
+  const std::size_t length = static_cast<std::size_t>(c->high_water);
+  if (length + 4 > c->capacity && !for__adjust_buffer(c, 512) && !for__adjust_buffer(c, 4))
+    return runtime::msg::record_overflow;
+  c->buffer[length] = '\r';
+  c->buffer[length + 1] = '\n';
+  if (!for__write_output(c, sink, c->buffer, length + 2)) return runtime::msg::write_error;
+  if (c->truncate_pending) {
+    // Cleared whether or not the file could be ended: it is tried once.
+    c->truncate_pending = false;
+    platform::sys_error code = 0;
+    if (!sink.end_file(&code)) {
+      c->system_error = code;
+      return runtime::msg::write_error;
+    }
+  }
+  ++c->record_count;
+  return 0;
 }
 
-bool end_handle(void* context, platform::sys_error* code) {
-  auto* c = static_cast<connection*>(context);
-  platform::set_last_error(0);
-  bool ok = platform::set_end_of_file(c->handle);
-  *code = platform::last_error();
-  return ok;
-}
+// A byte_sink in the shape put_record_to calls.
+struct called_sink {
+  const byte_sink& s;
+  bool write(const char* bytes, std::size_t n, std::size_t* written, platform::sys_error* code) {
+    return s.write(s.context, bytes, n, written, code);
+  }
+  bool end_file(platform::sys_error* code) { return s.end_file(s.context, code); }
+};
 
 // The unit's handle, counting the bytes of the record that reached it.
 struct counted_handle {
   connection* c;
   std::size_t taken;
+
+  bool write(const char* bytes, std::size_t n, std::size_t* written, platform::sys_error* code) {
+    // Cleared first: a write that fails to progress without a code of its
+    // own must not report a stale one.
+    platform::set_last_error(0);
+    const bool ok = platform::write(c->handle, bytes, n, written);
+    *code = platform::last_error();
+    if (ok) taken += *written;
+    return ok;
+  }
+  bool end_file(platform::sys_error* code) {
+    platform::set_last_error(0);
+    const bool ok = platform::set_end_of_file(c->handle);
+    *code = platform::last_error();
+    return ok;
+  }
 };
-
-bool write_counted(void* context, const char* bytes, std::size_t n, std::size_t* written,
-                   platform::sys_error* code) {
-  auto* k = static_cast<counted_handle*>(context);
-  const bool ok = write_handle(k->c, bytes, n, written, code);
-  if (ok) k->taken += *written;
-  return ok;
-}
-
-bool end_counted(void* context, platform::sys_error* code) {
-  return end_handle(static_cast<counted_handle*>(context)->c, code);
-}
 
 }  // namespace
 
@@ -102,30 +122,15 @@ bool extend_record_area(connection* c, std::int64_t w) {
 }
 
 std::uint32_t put_record(connection* c, const byte_sink& sink) {
-  const std::size_t length = static_cast<std::size_t>(c->high_water);
-  if (length + 4 > c->capacity && !for__adjust_buffer(c, 512) && !for__adjust_buffer(c, 4))
-    return runtime::msg::record_overflow;
-  c->buffer[length] = '\r';
-  c->buffer[length + 1] = '\n';
-  if (!for__write_output(c, sink, c->buffer, length + 2)) return runtime::msg::write_error;
-  if (c->truncate_pending) {
-    // Cleared whether or not the file could be ended: it is tried once.
-    c->truncate_pending = false;
-    platform::sys_error code = 0;
-    if (!sink.end_file(sink.context, &code)) {
-      c->system_error = code;
-      return runtime::msg::write_error;
-    }
-  }
-  ++c->record_count;
-  return 0;
+  called_sink k{sink};
+  return put_record_to(c, k);
 }
 
 std::uint32_t for__put_sf(connection* c) {
   // The run cannot end between the bytes of one record.
   runtime::io_gate gate;
   counted_handle k{c, 0};
-  const std::uint32_t err = put_record(c, byte_sink{write_counted, end_counted, &k});
+  const std::uint32_t err = put_record_to(c, k);
   // A disk that fills up in the middle of a record has taken part of it; the
   // record is lost whole, so that part is taken back out of the file, which
   // then ends after the last whole record.
