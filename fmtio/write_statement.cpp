@@ -32,17 +32,27 @@ void advance_high_water(connection* c) {
   if (c->record_position - 1 > c->high_water) c->high_water = c->record_position - 1;
 }
 
+// Format control reached the format end before the item's field: the
+// record is written, a new one begun, and the walk goes on from the
+// reversion point. Out of line, so that the usual item saves no registers
+// for it.
+[[gnu::noinline]] int next_record_and_field(statement_context& ctx, connection* c,
+                                            const positioner& pos) {
+  if (!c->format.field_seen) return fail(ctx, c, runtime::msg::infinite_format_loop);
+  if (std::uint32_t err = for__put_sf(c)) return fail(ctx, c, err);
+  begin_record(c);
+  if (format_advance(c->format, pos) == advance_result::format_end)
+    return fail(ctx, c, runtime::msg::infinite_format_loop);
+  return 0;
+}
+
 int place_formatted(statement_context& ctx, connection* c, const item& it) {
   const positioner pos{skip_right, c};
   // A field with repeats left applies again without a walk of the program.
   if (format_repeats_left(c->format)) {
     --c->format.remaining;
   } else if (format_advance(c->format, pos) == advance_result::format_end) {
-    if (!c->format.field_seen) return fail(ctx, c, runtime::msg::infinite_format_loop);
-    if (std::uint32_t err = for__put_sf(c)) return fail(ctx, c, err);
-    begin_record(c);
-    if (format_advance(c->format, pos) == advance_result::format_end)
-      return fail(ctx, c, runtime::msg::infinite_format_loop);
+    if (int err = next_record_and_field(ctx, c, pos)) return err;
   }
   const field& f = c->format.current;
   if ((f.kind == format_kind::integer_field && it.type != item_type::integer) ||
