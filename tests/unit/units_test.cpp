@@ -88,7 +88,11 @@ std::string current_directory() {
 std::string full_path(const std::string& name) {
   char buf[fmtio::max_name_length + 1];
   std::size_t n = platform::full_path(name.c_str(), buf, sizeof buf);
-  return n >= 1 && n <= fmtio::max_name_length ? std::string(buf, n) : "<" + std::to_string(n) + ">";
+  if (n >= 1 && n <= fmtio::max_name_length) return std::string(buf, n);
+  std::string failed = "<";
+  failed += std::to_string(n);
+  failed += '>';
+  return failed;
 }
 
 TEST(FullPath, FoldedLexicallyWithoutLookingAtTheFiles) {
@@ -123,8 +127,8 @@ TEST(FullPath, FoldedLexicallyWithoutLookingAtTheFiles) {
       // No name at all is a failure; a path too long for the room reports
       // the room it needs, NUL included.
       {"", "<0>"},
-      {"/" + std::string(256, 'p'), "<258>"},
-      {"/" + std::string(255, 'p'), "/" + std::string(255, 'p')},
+      {std::string(1, '/').append(256, 'p'), "<258>"},
+      {std::string(1, '/').append(255, 'p'), std::string(1, '/').append(255, 'p')},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
