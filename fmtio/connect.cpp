@@ -247,6 +247,19 @@ int for__open_default(connection* c, statement_kind kind) {
   return 0;
 }
 
+int for__claim_unit(std::int32_t unit, statement_kind kind, std::uint32_t options,
+                    connection** out) {
+  connection* c = nullptr;
+  if (int err = for__acquire_lun(unit, kind, &c)) {
+    for__io_return(0, runtime::id_of(err), 0, c);
+    return err;
+  }
+  c->options = options;
+  *out = c;
+  if (!c->connected) return for__open_default(c, kind);
+  return 0;
+}
+
 int for_open(statement_context& ctx, std::int32_t unit, std::uint32_t options,
              const open_keyword* keywords, const open_value* values) {
   ctx.clear();

@@ -106,13 +106,7 @@ int transfer_all(statement_context& ctx, items list, mark m) {
 // takes formatted sequential input and makes the first record current.
 int begin_input(statement_context& ctx, std::int32_t unit, std::uint32_t options, connection** out) {
   connection* c = nullptr;
-  if (int err = for__acquire_lun(unit, statement_kind::read, &c)) {
-    for__io_return(0, runtime::id_of(err), 0, c);
-    return err;
-  }
-  c->options = options;
-  if (!c->connected)
-    if (int err = for__open_default(c, statement_kind::read)) return err;
+  if (int err = for__claim_unit(unit, statement_kind::read, options, &c)) return err;
   if (c->form != form_mode::formatted) return fail(ctx, c, runtime::msg::unformatted_unit);
   if (c->access != access_mode::sequential) return fail(ctx, c, runtime::msg::direct_access_unit);
   ctx.unit = c;

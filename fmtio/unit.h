@@ -86,6 +86,12 @@ void for__release_lun(connection* c);
 // The implicit connection of a unit at its first statement.
 int for__open_default(connection* c, statement_kind kind);
 
+// The opening of every READ and WRITE: claims the unit, takes the
+// statement's options word and connects the unit by default on its first
+// use. A failure has been reported; returns 0 or its error number.
+int for__claim_unit(std::int32_t unit, statement_kind kind, std::uint32_t options,
+                    connection** out);
+
 // Closes one unit with the default disposition; 0 or error 28.
 int for__close_proc(connection* c);
 

@@ -140,13 +140,7 @@ bool for__flush_readahead(connection* c) {
 
 int begin_output(statement_context& ctx, std::int32_t unit, std::uint32_t options, bool list) {
   connection* c = nullptr;
-  if (int err = for__acquire_lun(unit, statement_kind::write, &c)) {
-    for__io_return(0, runtime::id_of(err), 0, c);
-    return err;
-  }
-  c->options = options;
-  if (!c->connected)
-    if (int err = for__open_default(c, statement_kind::write)) return err;
+  if (int err = for__claim_unit(unit, statement_kind::write, options, &c)) return err;
   if (c->read_only) return fail(ctx, c, runtime::msg::write_read_only);
   if (c->access != access_mode::sequential) return fail(ctx, c, runtime::msg::direct_access_unit);
   if (c->form != form_mode::formatted) return fail(ctx, c, runtime::msg::unformatted_unit);
