@@ -152,14 +152,16 @@ int narrow(double x, bool negative, float* result) {
 // ending the text. For such a field M is the integer of its digits, exact
 // in a double, and when the scaling exponent lies where no range check can
 // trigger, the steps of the full scan reduce to one multiplication by a row
-// of the table and the narrowing. The plain path reads the mantissa as one
-// 8-byte word (two when it goes on beyond the first, as fixed-point fields
-// like '  0.0012345' do) and finds the point and the digits by bit
-// arithmetic, so that its branches follow the layout of the field, not its
-// digits. At the first thing it does not expect it gives up, and the full
-// scan reads the field from its start.
+// of the table and the narrowing. The plain path reads the text as 8-byte
+// words: the first gives the blanks and the sign, the last the exponent
+// part, read backwards, and so where the mantissa ends; a mantissa of at
+// most eight bytes is then one word, a longer one two. Point and digits are
+// found by bit arithmetic, so that the branches follow the layout of the
+// field, not its digits. At the first thing it does not expect it gives
+// up, and the full scan reads the field from its start.
 
 constexpr std::uint64_t bytes_of(unsigned char c) { return 0x0101010101010101u * c; }
+constexpr std::uint64_t all_ones = ~std::uint64_t{0};
 
 // Eight bytes from p, the first in the lowest byte, whatever the byte order.
 std::uint64_t load8(const unsigned char* p) {
@@ -183,24 +185,26 @@ std::uint64_t load_up_to8(const unsigned char* p, const unsigned char* end) {
   return load8(end - 8) >> (8 * (8 - left));
 }
 
-// Bit 7 set in every byte of w that is not an ASCII digit. Each byte is
-// tested on its own: the low seven bits plus 0x46 reach bit 7 from ':' up,
-// plus 0x50 from '0' up, and neither sum can carry into the next byte.
-std::uint64_t non_digits(std::uint64_t w) {
-  const std::uint64_t low7 = w & bytes_of(0x7F);
-  const std::uint64_t from_colon = low7 + bytes_of(0x46);
-  const std::uint64_t from_zero = low7 + bytes_of(0x50);
-  return (w | from_colon | ~from_zero) & bytes_of(0x80);
-}
+// The bytes of w as digit values: '0' .. '9' become 0 .. 9, every other
+// byte something from 10 up.
+std::uint64_t digit_values(std::uint64_t w) { return w ^ bytes_of('0'); }
+
+constexpr unsigned point_value = '.' ^ '0';
+
+// Bit 7 set in the bytes of v (digit values) that are not digits: plus 0x76
+// a byte reaches bit 7 from 10 up, and one from 0x80 up has it already.
+// Only a byte from 0x8A up carries into the next, which may then be marked
+// though it is a digit; the carrier is marked itself and is not the point.
+// So below a false mark there is always a true one other than the point,
+// and bytes from the start of a word with no mark, or with the point as
+// their only mark, are read exactly: the plain path asks no more.
+std::uint64_t non_digits(std::uint64_t v) { return ((v + bytes_of(0x76)) | v) & bytes_of(0x80); }
 
 int first_marked_byte(std::uint64_t marks) { return std::countr_zero(marks) >> 3; }
 
-// The integer of the first n (0 to 8) bytes of w, all digits: the digits
-// move to the top so that the bytes below them read as leading zeros, then
+// The integer of the eight digit values of v, the last in the top byte:
 // neighbours combine in pairs, pairs in fours, fours in eights.
-std::uint32_t digits_value(std::uint64_t w, int n) {
-  if (n == 0) return 0;
-  std::uint64_t v = (w - bytes_of('0')) << (8 * (8 - n));
+std::uint32_t digits_value(std::uint64_t v) {
   v = v * 10 + (v >> 8);
   v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
        (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
@@ -208,9 +212,12 @@ std::uint32_t digits_value(std::uint64_t w, int n) {
   return static_cast<std::uint32_t>(v);
 }
 
+// The integer of the first n (1 to 8) digit values of v: they move to the
+// top so that the bytes below them read as leading zeros.
+std::uint32_t digits_value(std::uint64_t v, int n) { return digits_value(v << (8 * (8 - n))); }
+
 bool is_sign(unsigned c) { return c == '+' || c == '-'; }
 
-constexpr int max_plain_exponent_digits = 3;
 constexpr int max_plain_digits = 15;
 // With e from here, the decade e + kept (kept at least 1) needs no check
 // from below, and 10^e is in the table.
@@ -245,123 +252,147 @@ void close_gap(std::uint64_t* low, std::uint64_t* high, int i) {
 }
 
 // The mantissa of a plain field: its integer (all digits, the point left
-// out), its bytes, its digits and the digits after the point (d without it).
+// out), its digits and the digits after the point (d without it).
 struct plain_mantissa {
   std::uint64_t m;
-  int length;
   int count;
   std::int64_t fraction;
 };
 
-// A mantissa that fills the first word, read over two. Sixteen digits could
-// pass 2^53 and are left to the full scan (count above max_plain_digits,
-// m not computed); fifteen make an exact double.
-plain_mantissa two_word_mantissa(const unsigned char* p, const unsigned char* end, unsigned d) {
-  std::uint64_t low = load_up_to8(p, end);
-  std::uint64_t high = load_up_to8(p + 8, end);
+// A mantissa of nine to sixteen bytes from p, read over two words: digits
+// with at most one point among them, and nothing else. Sixteen digits could
+// pass 2^53 and are left to the full scan; fifteen make an exact double.
+// False when the bytes are not such a mantissa.
+bool two_word_mantissa(const unsigned char* p, int length, const unsigned char* end, unsigned d,
+                       plain_mantissa* out) {
+  std::uint64_t low = digit_values(load_up_to8(p, end));
+  std::uint64_t high = digit_values(load_up_to8(p + 8, end));
   std::uint64_t low_marks = non_digits(low);
   std::uint64_t high_marks = non_digits(high);
   const int first = first_mark(low_marks, high_marks);
-  plain_mantissa out{0, first, first, d};
-  if (first < 16 && byte_at(low, high, first) == '.') {
+  int digits_end = first;
+  *out = plain_mantissa{0, first, d};
+  if (first < length && byte_at(low, high, first) == point_value) {
     if (first < 8) {
       low_marks &= low_marks - 1;
     } else {
       high_marks &= high_marks - 1;
     }
-    out.length = first_mark(low_marks, high_marks);
-    out.count = out.length - 1;
-    out.fraction = out.count - first;
+    digits_end = first_mark(low_marks, high_marks);
+    out->count = digits_end - 1;
+    out->fraction = out->count - first;
     close_gap(&low, &high, first);
   }
-  if (out.count > max_plain_digits) return out;
-  out.m = out.count <= 8 ? digits_value(low, out.count)
-                         : std::uint64_t{digits_value(low, 8)} * pow10_whole[out.count - 8] +
-                               digits_value(high, out.count - 8);
-  return out;
-}
-
-// The exponent part of a plain field from p, the byte after the mantissa,
-// to the end of the text: nothing (the exponent is then -k), or a letter or
-// a bare sign and one to three digits. False for anything else.
-bool plain_exponent(const unsigned char* p, const unsigned char* end, int k,
-                    std::int64_t* exponent) {
-  if (p == end) {
-    *exponent = -static_cast<std::int64_t>(k);
-    return true;
-  }
-  if (is_exponent_letter(*p)) {
-    if (++p == end) return false;  // a letter that ends the text opens nothing
-  } else if (!is_sign(*p)) {
-    return false;
-  }
-  const bool negative = *p == '-';
-  p += is_sign(*p);
-  const auto left = end - p;
-  if (left < 1 || left > max_plain_exponent_digits) return false;
-  std::int64_t magnitude = 0;
-  for (; p < end; ++p) {
-    const unsigned digit = *p - static_cast<unsigned>('0');
-    if (digit >= 10) return false;
-    magnitude = magnitude * 10 + digit;
-  }
-  *exponent = negative ? -magnitude : magnitude;
+  if (digits_end < length || out->count > max_plain_digits) return false;
+  out->m = out->count <= 8 ? digits_value(low, out->count)
+                           : std::uint64_t{digits_value(low, 8)} * pow10_whole[out->count - 8] +
+                                 digits_value(high, out->count - 8);
   return true;
 }
 
-// Returns false, having stored nothing, when the field is not plain.
-bool scan_plain(const unsigned char* p, const unsigned char* end, int k, unsigned d,
-                float* result, int* status) {
-  if (end - p < 8) return false;
-  const int blanks = first_marked_byte(load8(p) ^ bytes_of(' '));
-  if (blanks == 8) return false;
-  p += blanks;
-  const bool negative = *p == '-';
-  p += is_sign(*p);
-
-  // The mantissa within one word: digits, then perhaps a point and more
-  // digits. Without the point the word is used as it is; with it, the
-  // bytes after the point move down one byte to close the gap.
-  const std::uint64_t w = load_up_to8(p, end);
-  const std::uint64_t marks = non_digits(w);
-  const int first = first_marked_byte(marks);
-  plain_mantissa mantissa{0, first, first, d};
-  std::uint64_t joined = w;
-  if (first < 8 && ((w >> (8 * first)) & 0xFF) == '.') {
-    mantissa.length = first_marked_byte(marks & (marks - 1));
-    mantissa.count = mantissa.length - 1;
-    mantissa.fraction = mantissa.count - first;
-    const std::uint64_t below = (std::uint64_t{1} << (8 * first)) - 1;
-    joined = (w & below) | ((w >> 8) & ~below);
-  }
-  mantissa.m = digits_value(joined, mantissa.count);
-  const unsigned char* const mantissa_start = p;
-  p += mantissa.length;
-
-  // A mantissa that fills the word and goes on after it is read again over
-  // two words; any other surprise is left to the full scan.
-  std::int64_t exponent = 0;
-  for (bool again = mantissa.length == 8; !plain_exponent(p, end, k, &exponent); again = false) {
-    if (!again) return false;
-    mantissa = two_word_mantissa(mantissa_start, end, d);
-    p = mantissa_start + mantissa.length;
-  }
-  if (mantissa.count == 0 || mantissa.count > max_plain_digits) return false;
-  const std::uint64_t m = mantissa.m;
-  const int count = mantissa.count;
-  const std::int64_t fraction = mantissa.fraction;
-
-  if (m == 0) {
-    *status = zero(result, negative);
+// A mantissa of one to eight bytes, the first bytes of the word w: digits
+// with at most one point among them, and nothing else. False when the bytes
+// are not such a mantissa.
+bool one_word_mantissa(std::uint64_t w, int length, unsigned d, plain_mantissa* out) {
+  const std::uint64_t v = digit_values(w);
+  const std::uint64_t marks = non_digits(v) & (all_ones >> (8 * (8 - length)));
+  if (marks == 0) {
+    *out = plain_mantissa{digits_value(v, length), length, d};
     return true;
   }
-  // The decade e + kept then lies within the range that needs no check.
-  const std::int64_t e = exponent - fraction;
-  if (e < plain_min_scale || e + count > max_decade) return false;
+  // One mark, the point, and a digit at least: the bytes above the point
+  // move down one place to close the gap.
+  const int point = first_marked_byte(marks);
+  if ((marks & (marks - 1)) != 0 || ((v >> (8 * point)) & 0xFF) != point_value || length == 1) {
+    return false;
+  }
+  const std::uint64_t below = (std::uint64_t{1} << (8 * point)) - 1;
+  const std::uint64_t joined = (v & below) | ((v >> 8) & ~below);
+  *out = plain_mantissa{digits_value(joined, length - 1), length - 1, length - 1 - point};
+  return true;
+}
+
+// Bit 7 set in every byte of the four bytes of w that is not an ASCII digit.
+// Each byte is tested on its own: the low seven bits plus 0x46 reach bit 7
+// from ':' up, plus 0x50 from '0' up, and neither sum can carry into the
+// next byte.
+std::uint32_t non_digits4(std::uint32_t w) {
+  const std::uint32_t low7 = w & 0x7F7F7F7Fu;
+  return (w | (low7 + 0x46464646u) | ~(low7 + 0x50505050u)) & 0x80808080u;
+}
+
+// The exponent part of a plain field, read backwards from the last word of
+// the text, so that it is known as soon as that word is loaded: one to
+// three digits at the end, and before them a letter, a bare sign or a
+// letter and a sign. When the byte before the last digits is neither a
+// letter nor a sign the field has no exponent part (the exponent is then
+// -k) and its mantissa reaches the end. Stores the length of the part;
+// false for a letter or a sign that ends the text.
+bool plain_exponent(std::uint64_t last, int k, int* part_length, std::int64_t* exponent) {
+  const auto last4 = static_cast<std::uint32_t>(last >> 32);
+  // Eight times the digits at the end, counted up to three: with the bytes
+  // in reverse order the first mark is that of the byte before the digits,
+  // or the one set for the fourth byte from the end.
+  const std::uint32_t marks = non_digits4(last4) | 0x80u;
+  const std::uint32_t reversed =
+      (marks << 24) | ((marks << 8) & 0xFF0000u) | ((marks >> 8) & 0xFF00u) | (marks >> 24);
+  const unsigned digit_bits = std::countr_zero(reversed) & ~7u;
+  // The last word with the digits shifted out: the byte before them on top.
+  const std::uint64_t rest = last << digit_bits;
+  const auto before = static_cast<unsigned>(rest >> 56);
+  const bool sign = is_sign(before);
+  const int lead = sign + is_exponent_letter(sign ? (rest >> 48) & 0xFF : before);
+  if (lead == 0) {
+    *part_length = 0;
+    *exponent = -static_cast<std::int64_t>(k);
+    return true;
+  }
+  if (digit_bits == 0) return false;
+  // Units, tens and hundreds from the top byte down, the bytes before the
+  // digits cleared. Tens times ten plus units land in the top byte, and
+  // nothing below carries into it.
+  const std::uint32_t values = last4 & 0x0F0F0F00u & (~0u << (32 - digit_bits));
+  const std::uint32_t tens_units = (values * 0xA01u) >> 24;
+  const auto magnitude = static_cast<std::int64_t>(((values >> 8) & 0xFF) * 100 + tens_units);
+  *exponent = before == '-' ? -magnitude : magnitude;
+  *part_length = static_cast<int>(digit_bits >> 3) + lead;
+  return true;
+}
+
+// Returns false, having stored nothing, when the field is not plain. The
+// text has eight bytes at least.
+bool scan_plain(const unsigned char* p, const unsigned char* end, int k, unsigned d,
+                float* result, int* status) {
+  const std::uint64_t first_word = load8(p);
+  const int blanks = first_marked_byte(first_word ^ bytes_of(' '));
+  if (blanks == 8) return false;
+  const unsigned sign = (first_word >> (8 * blanks)) & 0xFF;
+  const int start = blanks + is_sign(sign);
+
+  int exponent_length;
+  std::int64_t exponent;
+  if (!plain_exponent(load8(end - 8), k, &exponent_length, &exponent)) return false;
+  const auto length = end - p - start - exponent_length;
+  if (length < 1 || length > 16) return false;
+
+  plain_mantissa mantissa;
+  if (length <= 8) {
+    if (!one_word_mantissa(load_up_to8(p + start, end), static_cast<int>(length), d, &mantissa)) {
+      return false;
+    }
+  } else if (!two_word_mantissa(p + start, static_cast<int>(length), end, d, &mantissa)) {
+    return false;
+  }
+  if (mantissa.count == 0) return false;
+
+  // The decade e + kept then lies within the range that needs no check. A
+  // zero M gives a zero of the field's sign through the narrowing.
+  const std::int64_t e = exponent - mantissa.fraction;
+  if (e < plain_min_scale || e + mantissa.count > max_decade) return false;
   // M is below 10^15: the signed conversion (one instruction on common
   // machines, unlike the unsigned one) is exact.
-  const double mantissa_value = static_cast<double>(static_cast<std::int64_t>(m));
-  *status = narrow(mantissa_value * pow10_nearest(static_cast<int>(e)), negative, result);
+  const double mantissa_value = static_cast<double>(static_cast<std::int64_t>(mantissa.m));
+  *status = narrow(mantissa_value * pow10_nearest(static_cast<int>(e)), sign == '-', result);
   return true;
 }
 
@@ -512,14 +543,13 @@ namespace {
 
 int cvt_text_to_ieee_s(const char* text, std::size_t length, int k, unsigned d,
                        std::uint32_t options, float* result) {
-  if (length == 0) {
+  if (length >= 8) {
+    int status = status_ok;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    if (scan_plain(p, p + length, k, d, result, &status)) return status;
+  } else if (length == 0) {
     *result = 0.0f;
     return status_ok;
-  }
-  int status = status_ok;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  if (scan_plain(p, p + length, k, d, result, &status)) {
-    return status;
   }
   return full_scan(text, length, k, d, options, result);
 }

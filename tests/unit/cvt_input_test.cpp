@@ -174,6 +174,8 @@ constexpr real_case field_cases[] = {
     {"-", ok, plus_zero},
     {"+", ok, plus_zero},
     {".", ok, plus_zero},
+    {"      .-1", ok, plus_zero},
+    {"   -.E+05", ok, plus_zero},
     {"E5", ok, plus_zero},
     {"-E5", ok, plus_zero},
     {"           ", ok, plus_zero},
@@ -453,8 +455,8 @@ void now_and_then_altered(std::mt19937& engine, std::string_view alphabet, std::
 }
 
 // A field text in one of the styles a data file may hold, now and then with
-// one byte changed or inserted, so that texts just off the common layouts
-// are met as often as the layouts themselves.
+// one byte changed or inserted (bytes above 0x7F among them), so that texts
+// just off the common layouts are met as often as the layouts themselves.
 std::string random_field(std::mt19937& engine) {
   const double magnitude =
       std::pow(10.0, std::uniform_real_distribution<double>(-50.0, 41.0)(engine));
@@ -480,7 +482,7 @@ std::string random_field(std::mt19937& engine) {
     default: std::snprintf(buffer, sizeof buffer, "%.0f", std::fmod(value, 1e11)); break;
   }
   std::string text = std::string(engine() % 6, ' ') + buffer;
-  now_and_then_altered(engine, " +-.0123456789EeDdQqInN\t,x", &text);
+  now_and_then_altered(engine, " +-.0123456789EeDdQqInN\t,x\xBA\xFF", &text);
   return text;
 }
 
@@ -532,7 +534,7 @@ TEST(CvtTextToIeeeS, PlainPathAgreesWithTheFullScanOnLongMantissas) {
         break;
     }
     std::string text = std::string(engine() % 4, ' ') + buffer;
-    now_and_then_altered(engine, " +-.0123456789Ee,", &text);
+    now_and_then_altered(engine, " +-.0123456789Ee,\xBA", &text);
     const int k = static_cast<int>(engine() % 7) - 3;
     const unsigned d = engine() % 10;
     if (!agrees_with_the_full_scan(text, k, d)) return;
