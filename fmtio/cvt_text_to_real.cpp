@@ -213,8 +213,11 @@ std::uint32_t digits_value(std::uint64_t v) {
 }
 
 // The integer of the first n (1 to 8) digit values of v: they move to the
-// top so that the bytes below them read as leading zeros.
-std::uint32_t digits_value(std::uint64_t v, int n) { return digits_value(v << (8 * (8 - n))); }
+// top so that the bytes below them read as leading zeros. The shift, 64 - 8n,
+// is taken modulo 64 as the machines' own shifts take it.
+std::uint32_t digits_value(std::uint64_t v, int n) {
+  return digits_value(v << ((0u - 8u * static_cast<unsigned>(n)) & 63u));
+}
 
 bool is_sign(unsigned c) { return c == '+' || c == '-'; }
 
@@ -283,7 +286,7 @@ bool two_word_mantissa(const unsigned char* p, int length, const unsigned char* 
     out->fraction = out->count - first;
     close_gap(&low, &high, first);
   }
-  if (digits_end < length || out->count > max_plain_digits) return false;
+  if (digits_end != length || out->count > max_plain_digits) return false;
   out->m = out->count <= 8 ? digits_value(low, out->count)
                            : std::uint64_t{digits_value(low, 8)} * pow10_whole[out->count - 8] +
                                  digits_value(high, out->count - 8);
@@ -351,7 +354,7 @@ bool plain_exponent(std::uint64_t last, int k, int* part_length, std::int64_t* e
   // Units, tens and hundreds from the top byte down, the bytes before the
   // digits cleared. Tens times ten plus units land in the top byte, and
   // nothing below carries into it.
-  const std::uint32_t values = last4 & 0x0F0F0F00u & (~0u << (32 - digit_bits));
+  const std::uint32_t values = last4 & 0x0F0F0F00u & ~(~0u >> digit_bits);
   const std::uint32_t tens_units = (values * 0xA01u) >> 24;
   const auto magnitude = static_cast<std::int64_t>(((values >> 8) & 0xFF) * 100 + tens_units);
   *exponent = before == '-' ? -magnitude : magnitude;
@@ -367,6 +370,7 @@ bool scan_plain(const unsigned char* p, const unsigned char* end, int k, unsigne
   const int blanks = first_marked_byte(first_word ^ bytes_of(' '));
   if (blanks == 8) return false;
   const unsigned sign = (first_word >> (8 * blanks)) & 0xFF;
+  const bool negative = sign == '-';
   const int start = blanks + is_sign(sign);
 
   int exponent_length;
@@ -392,7 +396,7 @@ bool scan_plain(const unsigned char* p, const unsigned char* end, int k, unsigne
   // M is below 10^15: the signed conversion (one instruction on common
   // machines, unlike the unsigned one) is exact.
   const double mantissa_value = static_cast<double>(static_cast<std::int64_t>(mantissa.m));
-  *status = narrow(mantissa_value * pow10_nearest(static_cast<int>(e)), sign == '-', result);
+  *status = narrow(mantissa_value * pow10_nearest(static_cast<int>(e)), negative, result);
   return true;
 }
 
