@@ -74,18 +74,23 @@ fuzz_environment() {
 
 # fuzz_run BUILD TARGET LIBFUZZER-ARGS...: one run; prints the figures.
 fuzz_run() {
-  local build="$1" target="$2"
+  local build target="$2"
+  build="$(cd "$1" && pwd)"
   shift 2
   local corpus work artifacts log
   corpus="$here/fuzz/corpus/$(fuzz_corpus_of "$target")"
   work="$build/fuzz-work/$target"
   artifacts="$build/fuzz-artifacts/$target/"
   log="$build/fuzz-logs/$target.log"
-  mkdir -p "$work" "$artifacts" "$(dirname "$log")"
+  # With -jobs, libFuzzer's workers write fuzz-N.log into the current
+  # directory: the fuzzer runs in a directory of its target's own.
+  local workers="$build/fuzz-logs/$target.workers"
+  mkdir -p "$work" "$artifacts" "$workers"
   local status=0
-  "$build/fuzz/fuzz_$target" -max_len="$(fuzz_max_len_of "$target")" -timeout=20 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$@" \
-    "$work" "$corpus" >"$log" 2>&1 || status=$?
+  (cd "$workers" &&
+    "$build/fuzz/fuzz_$target" -max_len="$(fuzz_max_len_of "$target")" -timeout=20 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$@" \
+      "$work" "$corpus") >"$log" 2>&1 || status=$?
   local runs per_sec
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
   per_sec="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)"
