@@ -1,0 +1,27 @@
+// State that the POSIX backend's process, signal and stack-walk files
+// share: whether the process is ending, the code address of the exception
+// being handled (where a stack walk starts) and the executable's path (the
+// module name of the program's own frames). Nothing outside platform/posix
+// includes this.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::posix_detail {
+
+// Set by the first thread that ends the process; console events that
+// arrive afterwards change nothing.
+extern std::atomic<bool> process_ending;
+// The code address at which the exception being handled arose; the stack
+// walk starts there. 0 while no exception is being handled.
+extern std::atomic<std::uintptr_t> exception_pc;
+// The program's own file, filled in when the exception handler is installed.
+extern char executable_path[260];
+
+// Writes all of text to the error stream's descriptor, retrying
+// interrupted writes; gives up on any other failure.
+void write_stderr(const char* text, std::size_t n);
+
+}  // namespace platform::posix_detail
