@@ -156,8 +156,14 @@ sys_error redirect_standard_error(const char* name);
 
 // ---------------------------------------------------------------- stack walk
 
+// One frame of a stack walk. The addresses are flat: on both platforms the
+// addressing mode is flat and no address has a segment.
 struct frame {
-  std::uintptr_t pc;
+  std::uintptr_t pc;              // code address in the frame's routine
+  std::uintptr_t return_address;  // where the routine returns (0: outermost frame)
+  std::uintptr_t frame_address;   // the frame's base, as the platform's walk reports it
+  std::uintptr_t stack_address;   // the stack pointer of the frame
+  std::uintptr_t params[4];       // the four machine words above the return address
   char module[260];  // file name of the module holding pc ("" when unknown)
 };
 
@@ -165,5 +171,18 @@ struct frame {
 // the exception being handled. Fills at most max frames and returns their
 // number, or -1 when the platform's stack walk is unavailable.
 int walk_stack(frame* frames, int max);
+
+// One register of a saved processor context; the name is static text.
+struct context_register {
+  const char* name;
+  std::uintptr_t value;
+};
+inline constexpr int max_context_registers = 40;
+
+// The saved processor context of the exception being handled: its general
+// registers, instruction pointer, stack pointer and flags, in the order in
+// which the platform's context record lists them. Returns their number (at
+// most max), or 0 when no processor exception is being handled.
+int exception_registers(context_register* registers, int max);
 
 }  // namespace platform

@@ -1,14 +1,17 @@
 // The traceback layout. The short form is a header line and one line per
 // frame: module file name, code address in at least 8 upper-case hex digits
 // (a 64-bit address shows all its significant digits, on every platform), then routine, line and source, which read "Unknown" because the
-// program carries no traceback table. The long form gives one block per
-// frame and is limited only by the room in the message buffer.
+// program carries no traceback table. The long form dumps the saved
+// processor context of a processor exception, then gives one block per frame
+// with its addresses and first four parameters; it is limited only by the
+// room in the message buffer.
 #include "runtime/traceback.h"
 
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "runtime/env_switch.h"
 
@@ -54,12 +57,11 @@ std::size_t format_short(char* out, std::size_t room, const platform::frame* fra
 }
 
 // One frame of the long form, built whole in a scratch area so that a
-// block that does not fit is left out entirely.
+// block that does not fit is left out entirely. Addresses are flat: segment
+// 0 and the flat addressing mode, on every platform.
 int format_frame_block(char* out, std::size_t size, unsigned index, const platform::frame& f,
-                       std::uintptr_t return_pc, const traceback_options& options) {
-  const std::uintptr_t pc = f.pc;
-  const std::uintptr_t ret = return_pc;
-  const std::uintptr_t none = 0;
+                       const traceback_options& options) {
+  constexpr const char* flat = "AddrModeFlat";
   return std::snprintf(out, size,
                        "\n--------- Frame # %u ---------------------------------------\n"
                        "Image:          %s\n"
@@ -76,18 +78,40 @@ int format_frame_block(char* out, std::size_t size, unsigned index, const platfo
                        "  Params[2]:    %8.8" PRIXPTR "\n"
                        "  Params[3]:    %8.8" PRIXPTR "\n",
                        index, f.module[0] != '\0' ? file_part(f.module) : unknown, unknown,
-                       source_name(unknown, options.full_source), unknown, pc, 0u, "AddrModeFlat", ret, 0u,
-                       "AddrModeFlat", none, 0u, "AddrModeFlat", none, 0u, "AddrModeFlat", none, none, none, none);
+                       source_name(unknown, options.full_source), unknown, f.pc, 0u, flat, f.return_address,
+                       0u, flat, f.frame_address, 0u, flat, f.stack_address, 0u, flat, f.params[0], f.params[1],
+                       f.params[2], f.params[3]);
+}
+
+// The saved processor context, one register a line with its value in all
+// the hexadecimal digits of a pointer. All of it or nothing.
+bool format_context(char* out, std::size_t room, std::size_t& used,
+                    std::span<const platform::context_register> registers) {
+  constexpr int digits = 2 * sizeof(std::uintptr_t);
+  const std::size_t start = used;
+  bool whole = append(out, room, used, "%s", "\nSaved processor context:\n");
+  for (const platform::context_register& r : registers) {
+    if (!whole) break;
+    char name[16];
+    std::snprintf(name, sizeof name, "%s:", r.name);
+    whole = append(out, room, used, "  %-14s%0*" PRIXPTR "\n", name, digits, r.value);
+  }
+  if (!whole) {
+    used = start;
+    out[used] = '\0';
+  }
+  return whole;
 }
 
 std::size_t format_verbose(char* out, std::size_t room, const platform::frame* frames, int count,
+                           std::span<const platform::context_register> registers,
                            const traceback_options& options) {
   std::size_t used = 0;
   if (!append(out, room, used, "%s", "\n\nTraceback symbolic or hex stack dump follows:\n")) return used;
+  if (!registers.empty() && !format_context(out, room, used, registers)) return used;
   char block[2048];
   for (int i = 0; i < count; ++i) {
-    std::uintptr_t ret = i + 1 < count ? frames[i + 1].pc : 0;
-    int n = format_frame_block(block, sizeof block, static_cast<unsigned>(i), frames[i], ret, options);
+    int n = format_frame_block(block, sizeof block, static_cast<unsigned>(i), frames[i], options);
     if (n < 0 || static_cast<std::size_t>(n) >= sizeof block) break;
     if (!append(out, room, used, "%s", block)) break;
   }
@@ -104,10 +128,11 @@ const char* file_part(const char* path) {
 }
 
 std::size_t format_traceback(char* out, std::size_t room, const platform::frame* frames, int count,
-                             const traceback_options& options) {
+                             const traceback_options& options,
+                             std::span<const platform::context_register> registers) {
   if (room == 0) return 0;
   out[0] = '\0';
-  return options.verbose ? format_verbose(out, room, frames, count, options)
+  return options.verbose ? format_verbose(out, room, frames, count, registers, options)
                          : format_short(out, room, frames, count, options);
 }
 
@@ -131,7 +156,11 @@ std::size_t append_traceback(char* out, std::size_t room, const void* caller) {
       break;
     }
   }
-  return format_traceback(out, room, frames + first, count - first, options);
+  // Static, like the frames; only the long form dumps the context.
+  static platform::context_register registers[platform::max_context_registers];
+  const int saved = options.verbose ? platform::exception_registers(registers, platform::max_context_registers) : 0;
+  return format_traceback(out, room, frames + first, count - first, options,
+                          std::span<const platform::context_register>(registers, static_cast<std::size_t>(saved)));
 }
 
 }  // namespace runtime

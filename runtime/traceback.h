@@ -1,10 +1,12 @@
 // The traceback that follows the line of a severe diagnostic: the frames of
 // the stack from the point of failure outward, in a short table (at most 20
-// frames) or, with FOR_ENABLE_VERBOSE_STACK_TRACE, a long block per frame.
+// frames) or, with FOR_ENABLE_VERBOSE_STACK_TRACE, the saved processor
+// context of a processor exception and a long block per frame.
 // Formatting is separate from walking so that the layout can be checked.
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 #include "platform/platform.h"
 
@@ -29,10 +31,13 @@ struct traceback_options {
 const char* file_part(const char* path);
 
 // Formats the traceback of the given frames into out, which has room bytes
-// (the text is always NUL-terminated). Returns the number of characters
-// appended; a line or block that does not fit is left out with all after it.
+// (the text is always NUL-terminated). The long form dumps the registers of
+// the saved context first (none: the walk started at the current point).
+// Returns the number of characters appended; a line, context dump or block
+// that does not fit is left out with all after it.
 std::size_t format_traceback(char* out, std::size_t room, const platform::frame* frames, int count,
-                             const traceback_options& options);
+                             const traceback_options& options,
+                             std::span<const platform::context_register> registers = {});
 
 // Walks the stack, drops the frames inside the run-time up to the one that
 // holds `caller` (when it is found), and appends the traceback to out.

@@ -1,7 +1,8 @@
 // State that the POSIX backend's process, signal and stack-walk files
-// share: whether the process is ending, the code address of the exception
-// being handled (where a stack walk starts) and the executable's path (the
-// module name of the program's own frames). Nothing outside platform/posix
+// share: whether the process is ending, the code address and the machine
+// context of the exception being handled (where a stack walk starts, and
+// what the long traceback dumps) and the executable's path (the module name
+// of the program's own frames). Nothing outside platform/posix
 // includes this.
 #pragma once
 
@@ -17,8 +18,16 @@ extern std::atomic<bool> process_ending;
 // The code address at which the exception being handled arose; the stack
 // walk starts there. 0 while no exception is being handled.
 extern std::atomic<std::uintptr_t> exception_pc;
+// The machine context (a ucontext_t) saved by the signal of the fault being
+// handled; null while none is, and for an exception that the program raised
+// itself, which has no saved context.
+extern std::atomic<const void*> exception_context;
 // The program's own file, filled in when the exception handler is installed.
 extern char executable_path[260];
+
+// Makes the first use of the unwinder, so that a walk in a fault finds it
+// ready.
+void prepare_stack_walk();
 
 // Writes all of text to the error stream's descriptor, retrying
 // interrupted writes; gives up on any other failure.

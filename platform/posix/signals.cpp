@@ -9,7 +9,6 @@
 // Processor exceptions: the fault signals are caught on an alternate stack
 // (so that a stack overflow can still be reported) and turned into the
 // system exception codes of the run-time's exception table.
-#include <execinfo.h>
 #include <pthread.h>
 #include <signal.h>
 #include <ucontext.h>
@@ -109,6 +108,7 @@ std::uint32_t exception_code(int sig, const siginfo_t* info, const fault_point& 
 void fault_handler(int sig, siginfo_t* info, void* context) {
   const fault_point at = fault_point_of(context);
   exception_pc.store(at.pc);
+  exception_context.store(context);
   exception_handler handler = installed_exception_handler.load();
   if (handler != nullptr && handler(exception_code(sig, info, at)))
     exit_now(0);  // a fault cannot be resumed; an accepting handler has ended the run
@@ -175,8 +175,7 @@ void install_exception_handler(exception_handler handler) {
   ::signal(SIGPIPE, SIG_IGN);
 
   // The first stack walk may load the unwinder; do it now, not in a fault.
-  void* warm[4];
-  backtrace(warm, 4);
+  prepare_stack_walk();
   ssize_t n = ::readlink("/proc/self/exe", executable_path, sizeof executable_path - 1);
   executable_path[n > 0 ? n : 0] = '\0';
 

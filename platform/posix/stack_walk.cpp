@@ -1,9 +1,15 @@
-// The stack walk of the POSIX backend: the return addresses of the calling
-// frames from the C library's backtrace, started at the point of the
-// exception being handled when there is one, and each frame's module from
-// the loader.
+// The stack walk of the POSIX backend, from the unwinder that the C++
+// run-time carries: each frame's code address, its stack pointer, its
+// call-frame address (the caller's stack pointer at the call, just above the
+// saved return address), the return address and the four machine words
+// above it. The outermost frame has no return address and no words above.
+// After a fault the walk passes through the signal frame, whose unwind
+// information restores the interrupted registers, and starts at the frame
+// whose code address is the one of the saved context. Each frame's module
+// comes from the loader. The walk takes its state on the stack and needs no
+// allocation; the unwinder's first use is made at install time.
 #include <dlfcn.h>
-#include <execinfo.h>
+#include <unwind.h>
 
 #include <cstdint>
 #include <cstring>
@@ -15,42 +21,86 @@ namespace platform {
 
 using namespace posix_detail;
 
+namespace {
+
+struct walk {
+  frame* frames;
+  int max;
+  int count;
+  // The code address of the first frame to keep.
+  std::uintptr_t start;
+  bool started;
+};
+
+void module_of(std::uintptr_t pc, char (&out)[sizeof(frame::module)]) {
+  out[0] = '\0';
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(pc), &info) == 0 || info.dli_fname == nullptr) return;
+  const char* name = info.dli_fname[0] != '\0' ? info.dli_fname : executable_path;
+  std::size_t len = std::strlen(name);
+  if (len >= sizeof out) len = sizeof out - 1;
+  std::memcpy(out, name, len);
+  out[len] = '\0';
+}
+
+// The unwinder's call-frame address, as it stands when a frame is reported,
+// is the one of the frame inside it: the frame's own stack pointer. Its own
+// call-frame address, its return address and the words above that are
+// known when the frame outside it is reported.
+_Unwind_Reason_Code step(_Unwind_Context* context, void* arg) {
+  walk& w = *static_cast<walk*>(arg);
+  int exact = 0;  // 1 for the interrupted frame of a signal: the address is the faulting one
+  const auto pc = static_cast<std::uintptr_t>(_Unwind_GetIPInfo(context, &exact));
+  const auto sp = static_cast<std::uintptr_t>(_Unwind_GetCFA(context));
+  if (!w.started) {
+    if (pc != w.start) return _URC_NO_REASON;
+    w.started = true;
+  }
+  if (pc == 0) return _URC_END_OF_STACK;
+  if (w.count > 0) {
+    frame& inner = w.frames[w.count - 1];
+    inner.return_address = pc;
+    inner.frame_address = sp;
+    const auto* above = reinterpret_cast<const std::uintptr_t*>(sp);
+    for (int i = 0; i < 4; ++i) inner.params[i] = above[i];
+  }
+  if (w.count == w.max) return _URC_END_OF_STACK;
+
+  frame& f = w.frames[w.count++];
+  f = frame{};
+  f.pc = pc;
+  f.stack_address = sp;
+  module_of(pc, f.module);
+  return _URC_NO_REASON;
+}
+
+int walk_from(std::uintptr_t start, frame* frames, int max) {
+  walk w{frames, max, 0, start, false};
+  _Unwind_Backtrace(step, &w);
+  return w.count;
+}
+
+}  // namespace
+
+namespace posix_detail {
+
+// A walk of the whole stack that keeps no frame: the unwinder sets up its
+// tables and finds the program's unwind information now.
+void prepare_stack_walk() {
+  frame none[1];
+  walk_from(1, none, 1);
+}
+
+}  // namespace posix_detail
+
 int walk_stack(frame* frames, int max) {
   if (max <= 0) return 0;
-  // Room for this function's own frame and those of a signal delivery.
-  constexpr int own_frames = 8;
-  constexpr int walk_room = 320;
-  void* pcs[walk_room];
-  const int want = max + own_frames < walk_room ? max + own_frames : walk_room;
-  const int n = backtrace(pcs, want);
-  if (n <= 0) return -1;
-
-  int first = n > 1 ? 1 : 0;  // not this function
-  if (std::uintptr_t at = exception_pc.load()) {
-    for (int i = 0; i < n; ++i) {
-      if (reinterpret_cast<std::uintptr_t>(pcs[i]) == at) {
-        first = i;
-        break;
-      }
-    }
-  }
   int count = 0;
-  for (int i = first; i < n && count < max; ++i, ++count) {
-    frame& f = frames[count];
-    f.pc = reinterpret_cast<std::uintptr_t>(pcs[i]);
-    f.module[0] = '\0';
-    Dl_info info{};
-    const char* name = nullptr;
-    if (dladdr(pcs[i], &info) != 0 && info.dli_fname != nullptr)
-      name = info.dli_fname[0] != '\0' ? info.dli_fname : executable_path;
-    if (name != nullptr) {
-      std::size_t len = std::strlen(name);
-      if (len >= sizeof f.module) len = sizeof f.module - 1;
-      std::memcpy(f.module, name, len);
-      f.module[len] = '\0';
-    }
-  }
-  return count;
+  if (std::uintptr_t at = exception_pc.load()) count = walk_from(at, frames, max);
+  // No exception, or no frame holds its address (the unwinder could not
+  // pass the signal frame): the frames from the caller outward.
+  if (count == 0) count = walk_from(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)), frames, max);
+  return count > 0 ? count : -1;
 }
 
 }  // namespace platform

@@ -5,7 +5,9 @@
 // is no walk. The symbol service is started for the process before each walk
 // and stopped after it. The walk starts at the kept exception context while
 // an exception is being handled, else at the point of the call; each frame
-// names the file of the module whose image holds its code address.
+// names the file of the module whose image holds its code address and
+// carries the addresses and parameters that the walk reports. The kept
+// context is also what the long traceback dumps.
 #include <windows.h>
 
 #include <dbghelp.h>
@@ -132,6 +134,10 @@ int walk_from(const walk_library& w, CONTEXT& context, int skip, frame* frames, 
     } else {
       frame& out = frames[count++];
       out.pc = static_cast<std::uintptr_t>(f.AddrPC.Offset);
+      out.return_address = static_cast<std::uintptr_t>(f.AddrReturn.Offset);
+      out.frame_address = static_cast<std::uintptr_t>(f.AddrFrame.Offset);
+      out.stack_address = static_cast<std::uintptr_t>(f.AddrStack.Offset);
+      for (int i = 0; i < 4; ++i) out.params[i] = static_cast<std::uintptr_t>(f.Params[i]);
       module_file(out.pc, out.module);
     }
     // The first frame without a return address is the last.
@@ -151,6 +157,35 @@ void keep_exception_context(const CONTEXT& context) {
 void forget_exception_context() { context_kept.store(false); }
 
 void prepare_stack_walk() { library(); }
+
+// The general registers, the instruction pointer, the stack pointer and the
+// flags, in the order in which the context record holds them.
+int exception_registers(context_register* registers, int max) {
+  if (!context_kept.load() || max <= 0) return 0;
+  const CONTEXT& c = kept_context;
+#if defined(_M_X64) || defined(__x86_64__)
+  const context_register saved[] = {
+      {"EFlags", c.EFlags}, {"Rax", c.Rax}, {"Rcx", c.Rcx}, {"Rdx", c.Rdx}, {"Rbx", c.Rbx}, {"Rsp", c.Rsp},
+      {"Rbp", c.Rbp},       {"Rsi", c.Rsi}, {"Rdi", c.Rdi}, {"R8", c.R8},   {"R9", c.R9},   {"R10", c.R10},
+      {"R11", c.R11},       {"R12", c.R12}, {"R13", c.R13}, {"R14", c.R14}, {"R15", c.R15}, {"Rip", c.Rip},
+  };
+#elif defined(_M_IX86) || defined(__i386__)
+  const context_register saved[] = {
+      {"Edi", c.Edi}, {"Esi", c.Esi}, {"Ebx", c.Ebx}, {"Edx", c.Edx},       {"Ecx", c.Ecx},
+      {"Eax", c.Eax}, {"Ebp", c.Ebp}, {"Eip", c.Eip}, {"EFlags", c.EFlags}, {"Esp", c.Esp},
+  };
+#else
+  const context_register saved[] = {{"", 0}};
+  (void)c;
+  return 0;
+#endif
+  int n = 0;
+  for (const context_register& r : saved) {
+    if (n == max) break;
+    registers[n++] = r;
+  }
+  return n;
+}
 
 int walk_stack(frame* frames, int max) {
   if (max <= 0) return 0;

@@ -8,9 +8,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -229,7 +231,10 @@ TEST(Traceback, ShortFormLimits) {
 
 TEST(Traceback, VerboseFormBlocksUntilTheBufferIsFull) {
   platform::frame frames[100];
-  for (int i = 0; i < 100; ++i) frames[i] = make_frame(0x2000u + static_cast<unsigned>(i), "/x/prog");
+  for (int i = 0; i < 100; ++i) {
+    frames[i] = make_frame(0x2000u + static_cast<unsigned>(i), "/x/prog");
+    frames[i].return_address = frames[i].pc + 1;
+  }
   traceback_options verbose;
   verbose.verbose = true;
   char out[4000];
@@ -243,6 +248,72 @@ TEST(Traceback, VerboseFormBlocksUntilTheBufferIsFull) {
   // Blocks are whole: the text ends with the last parameter line of a frame.
   EXPECT_TRUE(text.ends_with("  Params[3]:    00000000\n"));
   EXPECT_EQ(text.find("Frame # 99 "), std::string::npos);
+}
+
+// Every field of a frame lands in its own line, and the saved context of a
+// processor exception stands between the heading and the first frame, in
+// all the digits of a pointer. Without a context there is no dump.
+TEST(Traceback, VerboseFormCarriesTheFrameAddressesAndTheSavedContext) {
+  platform::frame f = make_frame(0x401A2B, "C:\\work\\relerr.exe");
+  f.return_address = 0x402C3D;
+  f.frame_address = 0x12FF80;
+  f.stack_address = 0x12FF40;
+  const std::uintptr_t params[] = {0x11, 0x2222, 0x333333, 0x44444444};
+  std::copy(std::begin(params), std::end(params), f.params);
+  const platform::context_register registers[] = {{"Rax", 0xC0000005u}, {"Rip", 0x401A2B}, {"EFlags", 0x246}};
+  traceback_options verbose;
+  verbose.verbose = true;
+
+  auto pad = [](const char* hex) {
+    const std::size_t digits = 2 * sizeof(std::uintptr_t);
+    return std::string(digits - std::strlen(hex), '0') + hex;
+  };
+  const std::string heading = "\n\nTraceback symbolic or hex stack dump follows:\n";
+  const std::string dump = "\nSaved processor context:\n"
+                           "  Rax:          " + pad("C0000005") + "\n"
+                           "  Rip:          " + pad("401A2B") + "\n"
+                           "  EFlags:       " + pad("246") + "\n";
+  const std::string block =
+      "\n--------- Frame # 0 ---------------------------------------\n"
+      "Image:          relerr.exe\n"
+      "Routine name:   Unknown\n"
+      "Source file:    Unknown\n"
+      "Line number:    Unknown\n"
+      "Info from StackFrame is:\n"
+      "  AddrPC:       Offset: 00401A2B  Segment: 0000  Mode: AddrModeFlat\n"
+      "  AddrReturn:   Offset: 00402C3D  Segment: 0000  Mode: AddrModeFlat\n"
+      "  AddrFrame:    Offset: 0012FF80  Segment: 0000  Mode: AddrModeFlat\n"
+      "  AddrStack:    Offset: 0012FF40  Segment: 0000  Mode: AddrModeFlat\n"
+      "  Params[0]:    00000011\n"
+      "  Params[1]:    00002222\n"
+      "  Params[2]:    00333333\n"
+      "  Params[3]:    44444444\n";
+
+  struct row {
+    std::size_t room;
+    bool with_context;
+    std::string text;
+  } rows[] = {
+      {4096, true, heading + dump + block},
+      {4096, false, heading + block},
+      // The dump is whole or absent, and what does not fit ends the text.
+      {heading.size() + dump.size() + block.size(), true, heading + dump},
+      {heading.size() + dump.size(), true, heading},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.room);
+    std::string out(r.room, '?');
+    const std::span<const platform::context_register> context =
+        r.with_context ? std::span<const platform::context_register>(registers) : std::span<const platform::context_register>();
+    out.resize(format_traceback(out.data(), out.size(), &f, 1, verbose, context));
+    EXPECT_EQ(out, r.text);
+  }
+
+  // The short form shows none of it.
+  char short_form[512];
+  std::string text(short_form, format_traceback(short_form, sizeof short_form, &f, 1, {}, registers));
+  EXPECT_EQ(text, "Image              PC        Routine            Line        Source             \n"
+                  "relerr.exe         00401A2B  Unknown               Unknown  Unknown\n");
 }
 
 TEST(Traceback, FilePart) {

@@ -1,0 +1,87 @@
+// The saved processor context of a fault, for the long traceback: the
+// general registers, the instruction pointer, the stack pointer and the
+// flags of the machine context that the signal delivered, in the order of
+// the system's register set for the architecture. One table per
+// architecture and system; where there is none, a fault has no dump.
+#include <signal.h>
+#include <ucontext.h>
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "platform/posix/internal.h"
+
+namespace platform {
+
+using namespace posix_detail;
+
+namespace {
+
+struct register_slot {
+  const char* name;
+  int index;
+};
+
+#if defined(__linux__) && defined(__x86_64__)
+constexpr register_slot slots[] = {
+    {"R8", REG_R8},   {"R9", REG_R9},   {"R10", REG_R10}, {"R11", REG_R11}, {"R12", REG_R12},
+    {"R13", REG_R13}, {"R14", REG_R14}, {"R15", REG_R15}, {"Rdi", REG_RDI}, {"Rsi", REG_RSI},
+    {"Rbp", REG_RBP}, {"Rbx", REG_RBX}, {"Rdx", REG_RDX}, {"Rax", REG_RAX}, {"Rcx", REG_RCX},
+    {"Rsp", REG_RSP}, {"Rip", REG_RIP}, {"EFlags", REG_EFL},
+};
+std::uintptr_t value_of(const ucontext_t& uc, int index) {
+  return static_cast<std::uintptr_t>(uc.uc_mcontext.gregs[index]);
+}
+#elif defined(__linux__) && defined(__i386__)
+// The register set also holds the segment registers, the trap number and a
+// second copy of the stack pointer, which are no general registers.
+constexpr register_slot slots[] = {
+    {"Edi", REG_EDI}, {"Esi", REG_ESI}, {"Ebp", REG_EBP}, {"Esp", REG_ESP}, {"Ebx", REG_EBX},
+    {"Edx", REG_EDX}, {"Ecx", REG_ECX}, {"Eax", REG_EAX}, {"Eip", REG_EIP}, {"EFlags", REG_EFL},
+};
+std::uintptr_t value_of(const ucontext_t& uc, int index) {
+  return static_cast<std::uintptr_t>(uc.uc_mcontext.gregs[index]);
+}
+#elif defined(__linux__) && defined(__aarch64__)
+// X0 to X30, then the stack pointer, the program counter and the state.
+constexpr int sp_slot = 31, pc_slot = 32, pstate_slot = 33;
+constexpr register_slot slots[] = {
+    {"X0", 0},   {"X1", 1},   {"X2", 2},   {"X3", 3},   {"X4", 4},   {"X5", 5},   {"X6", 6},
+    {"X7", 7},   {"X8", 8},   {"X9", 9},   {"X10", 10}, {"X11", 11}, {"X12", 12}, {"X13", 13},
+    {"X14", 14}, {"X15", 15}, {"X16", 16}, {"X17", 17}, {"X18", 18}, {"X19", 19}, {"X20", 20},
+    {"X21", 21}, {"X22", 22}, {"X23", 23}, {"X24", 24}, {"X25", 25}, {"X26", 26}, {"X27", 27},
+    {"X28", 28}, {"Fp", 29},  {"Lr", 30},  {"Sp", sp_slot}, {"Pc", pc_slot}, {"Pstate", pstate_slot},
+};
+std::uintptr_t value_of(const ucontext_t& uc, int index) {
+  switch (index) {
+    case sp_slot: return static_cast<std::uintptr_t>(uc.uc_mcontext.sp);
+    case pc_slot: return static_cast<std::uintptr_t>(uc.uc_mcontext.pc);
+    case pstate_slot: return static_cast<std::uintptr_t>(uc.uc_mcontext.pstate);
+    default: return static_cast<std::uintptr_t>(uc.uc_mcontext.regs[index]);
+  }
+}
+#else
+#define RELERR_NO_CONTEXT_DUMP 1
+#endif
+
+}  // namespace
+
+int exception_registers(context_register* registers, int max) {
+  const void* saved = exception_context.load();
+  if (saved == nullptr || max <= 0) return 0;
+#if defined(RELERR_NO_CONTEXT_DUMP)
+  (void)registers;
+  return 0;
+#else
+  static_assert(sizeof slots / sizeof slots[0] <= max_context_registers);
+  const auto& uc = *static_cast<const ucontext_t*>(saved);
+  int n = 0;
+  for (const register_slot& slot : slots) {
+    if (n == max) break;
+    registers[n++] = {slot.name, value_of(uc, slot.index)};
+  }
+  return n;
+#endif
+}
+
+}  // namespace platform
