@@ -174,10 +174,10 @@ void install_exception_handler(exception_handler handler) {
   // on the original platform, instead of ending the process by a signal.
   ::signal(SIGPIPE, SIG_IGN);
 
-  // The first stack walk may load the unwinder; do it now, not in a fault.
-  prepare_stack_walk();
   ssize_t n = ::readlink("/proc/self/exe", executable_path, sizeof executable_path - 1);
   executable_path[n > 0 ? n : 0] = '\0';
+  // The first stack walk may load the unwinder; do it now, not in a fault.
+  prepare_stack_walk();
 
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) == 0) {

@@ -6,9 +6,11 @@
 // After a fault the walk passes through the signal frame, whose unwind
 // information restores the interrupted registers, and starts at the frame
 // whose code address is the one of the saved context. Each frame's module
-// comes from the loader. The walk takes its state on the stack and needs no
-// allocation; the unwinder's first use is made at install time.
+// comes from a table of the loaded modules. The walk takes its state on the
+// stack and needs no allocation and no lock: the table and the unwinder's
+// first use are made at install time.
 #include <dlfcn.h>
+#include <link.h>
 #include <unwind.h>
 
 #include <cstdint>
@@ -32,11 +34,42 @@ struct walk {
   bool started;
 };
 
+// The loaded modules, their code and data ranges and file names, noted
+// when the walk is prepared, so that naming a frame's module takes no lock
+// of the loader. A module loaded later is asked of the loader itself.
+struct module_range {
+  std::uintptr_t low, high;
+  const char* name;  // the loader's own text, kept while the module stays
+};
+constexpr int module_room = 64;
+module_range modules[module_room];
+int module_count = 0;
+
+int note_module(dl_phdr_info* info, std::size_t, void*) {
+  std::uintptr_t low = UINTPTR_MAX, high = 0;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const auto& ph = info->dlpi_phdr[i];
+    if (ph.p_type != PT_LOAD) continue;
+    const std::uintptr_t start = info->dlpi_addr + ph.p_vaddr;
+    if (start < low) low = start;
+    if (start + ph.p_memsz > high) high = start + ph.p_memsz;
+  }
+  if (low < high && module_count < module_room) {
+    const char* name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+    modules[module_count++] = {low, high, name[0] != '\0' ? name : executable_path};
+  }
+  return 0;
+}
+
 void module_of(std::uintptr_t pc, char (&out)[sizeof(frame::module)]) {
   out[0] = '\0';
+  const char* name = nullptr;
+  for (int i = 0; i < module_count && name == nullptr; ++i)
+    if (pc >= modules[i].low && pc < modules[i].high) name = modules[i].name;
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(pc), &info) == 0 || info.dli_fname == nullptr) return;
-  const char* name = info.dli_fname[0] != '\0' ? info.dli_fname : executable_path;
+  if (name == nullptr && dladdr(reinterpret_cast<void*>(pc), &info) != 0 && info.dli_fname != nullptr)
+    name = info.dli_fname[0] != '\0' ? info.dli_fname : executable_path;
+  if (name == nullptr) return;
   std::size_t len = std::strlen(name);
   if (len >= sizeof out) len = sizeof out - 1;
   std::memcpy(out, name, len);
@@ -84,9 +117,12 @@ int walk_from(std::uintptr_t start, frame* frames, int max) {
 
 namespace posix_detail {
 
-// A walk of the whole stack that keeps no frame: the unwinder sets up its
-// tables and finds the program's unwind information now.
+// The module table, and a walk of the whole stack that keeps no frame: the
+// unwinder sets up its tables and finds the program's unwind information
+// now. Needs executable_path filled in.
 void prepare_stack_walk() {
+  module_count = 0;
+  dl_iterate_phdr(note_module, nullptr);
   frame none[1];
   walk_from(1, none, 1);
 }
