@@ -12,7 +12,9 @@
 
 #include <dbghelp.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -175,16 +177,15 @@ int exception_registers(context_register* registers, int max) {
       {"Eax", c.Eax}, {"Ebp", c.Ebp}, {"Eip", c.Eip}, {"EFlags", c.EFlags}, {"Esp", c.Esp},
   };
 #else
-  const context_register saved[] = {{"", 0}};
   (void)c;
+  (void)registers;
   return 0;
 #endif
-  int n = 0;
-  for (const context_register& r : saved) {
-    if (n == max) break;
-    registers[n++] = r;
-  }
+#if defined(_M_X64) || defined(__x86_64__) || defined(_M_IX86) || defined(__i386__)
+  const int n = std::min(static_cast<int>(std::size(saved)), max);
+  std::copy(saved, saved + n, registers);
   return n;
+#endif
 }
 
 int walk_stack(frame* frames, int max) {
