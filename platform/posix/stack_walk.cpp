@@ -95,7 +95,7 @@ _Unwind_Reason_Code step(_Unwind_Context* context, void* arg) {
     inner.return_address = pc;
     inner.frame_address = sp;
     const auto* above = reinterpret_cast<const std::uintptr_t*>(sp);
-    for (int i = 0; i < 4; ++i) inner.params[i] = above[i];
+    for (int i = 0; i < 4 && sp != 0; ++i) inner.params[i] = above[i];
   }
   if (w.count == w.max) return _URC_END_OF_STACK;
 
