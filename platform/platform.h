@@ -91,6 +91,11 @@ file_kind file_type(handle h);
 // when it does not, and 0 on failure.
 std::size_t full_path(const char* name, char* buf, std::size_t size);
 
+// Whether h is a console that delivers its input a line per read, as the
+// user ends each line (a terminal in canonical mode, a console in line
+// input mode).
+bool is_line_console(handle h);
+
 // One system read of at most n bytes. Returns false on failure (last_error
 // holds the code); *got is the number of bytes delivered.
 bool read(handle h, void* buf, std::size_t n, std::size_t* got);

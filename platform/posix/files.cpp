@@ -5,7 +5,9 @@
 // read-only attribute of a file without any write permission bit (read-only
 // for root too), directories refused as access denied, the platform's
 // invalid-name and sharing-violation errors, and the console device names.
-// Files this layer opens never take over a closed standard descriptor.
+// Files this layer opens never take over a closed standard descriptor. A
+// FIFO that must already exist is opened for reading only, so that its
+// reader sees the end of the data when the writer closes it.
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <sched.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -160,7 +163,12 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
     if (writing && S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
       return static_cast<sys_error>(EACCES);
   }
-  int flags = (writing ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
+  // A FIFO opened for reading and writing would hold a write end of its
+  // own, and its reads would never see the end of the data once the writer
+  // is done; one that must exist already is a file to be read, and is
+  // opened for reading only.
+  const bool fifo_to_read = !device && S_ISFIFO(st.st_mode) && how == creation::open_existing;
+  int flags = (writing && !fifo_to_read ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
   if (!device) {
     if (how != creation::open_existing) flags |= O_CREAT;
     if (how == creation::create_new) flags |= O_EXCL;
@@ -254,9 +262,18 @@ std::size_t full_path(const char* name, char* buf, std::size_t size) {
   return w;
 }
 
+bool is_line_console(handle h) {
+  termios t{};
+  return tcgetattr(static_cast<int>(h), &t) == 0 && (t.c_lflag & ICANON) != 0;
+}
+
+// A read or write that a signal handler interrupted before it moved any
+// byte is made again: the interruption is no failure of the file.
 bool read(handle h, void* buf, std::size_t n, std::size_t* got) {
   *got = 0;
-  ssize_t r = ::read(static_cast<int>(h), buf, n);
+  ssize_t r;
+  do r = ::read(static_cast<int>(h), buf, n);
+  while (r < 0 && errno == EINTR);
   if (r < 0) return false;
   *got = static_cast<std::size_t>(r);
   return true;
@@ -282,7 +299,10 @@ bool set_end_of_file(handle h) {
   return ftruncate(static_cast<int>(h), pos) == 0;
 }
 
-bool close(handle h) { return ::close(static_cast<int>(h)) == 0; }
+// The descriptor is released even when a signal interrupts the close, so
+// that counts as closed; trying again could close a descriptor that another
+// open has just been given.
+bool close(handle h) { return ::close(static_cast<int>(h)) == 0 || errno == EINTR; }
 
 void yield() { sched_yield(); }
 

@@ -152,6 +152,12 @@ std::size_t full_path(const char* name, char* buf, std::size_t size) {
   return static_cast<std::size_t>(n);
 }
 
+bool is_line_console(handle h) {
+  DWORD mode = 0;
+  return GetFileType(as_handle(h)) == FILE_TYPE_CHAR && GetConsoleMode(as_handle(h), &mode) &&
+         (mode & ENABLE_LINE_INPUT) != 0;
+}
+
 bool read(handle h, void* buf, std::size_t n, std::size_t* got) {
   DWORD done = 0;
   BOOL ok = ReadFile(as_handle(h), buf, clamp_count(n), &done, nullptr);

@@ -175,9 +175,12 @@ run_result run_program(const run_options& o) {
   signal(SIGPIPE, SIG_IGN);
   std::size_t done = 0;
   while (done < o.input.size() && !o.input_from_file) {
-    ssize_t n = ::write(in[1], o.input.data() + done, o.input.size() - done);
+    std::size_t piece = o.input.size() - done;
+    if (o.input_chunk > 0 && piece > o.input_chunk) piece = o.input_chunk;
+    ssize_t n = ::write(in[1], o.input.data() + done, piece);
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
+    if (o.input_pause_ms > 0) usleep(static_cast<useconds_t>(o.input_pause_ms) * 1000);
   }
   ::close(in[1]);
   drain({{out[0], &r.out}, {err[0], &r.err}}, deadline, pid, r);
@@ -197,6 +200,7 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
     // they compare with those of a pipe.
     termios t{};
     if (tcgetattr(0, &t) == 0) {
+      if (o.raw_terminal) cfmakeraw(&t);
       t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
       tcsetattr(0, TCSANOW, &t);
     }

@@ -23,6 +23,13 @@ struct run_options {
   bool close_stderr = false;
   std::string stdout_file;       // standard output goes to this file
   int timeout_ms = 30000;
+  // The piped input is written input_chunk bytes at a time (0: all at
+  // once) with a pause of input_pause_ms after each piece.
+  std::size_t input_chunk = 0;
+  int input_pause_ms = 0;
+  // The pseudo-terminal is put in raw mode: no line editing, no echo, every
+  // byte delivered as it comes.
+  bool raw_terminal = false;
 };
 
 struct run_result {

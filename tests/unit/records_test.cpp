@@ -62,8 +62,10 @@ struct scripted_source {
     s->at += got;
     return {true, got, 0, error_class::none};
   }
+  bool console = false;  // a console that delivers a line per read
+  static bool line_console(void* context) { return static_cast<scripted_source*>(context)->console; }
   fmtio::byte_source source(bool single_byte, bool standard_input = false) {
-    return {read, this, single_byte, standard_input};
+    return {read, this, single_byte, standard_input, line_console};
   }
 };
 
@@ -121,12 +123,16 @@ TEST(RecordCutting, RecordsAreCutInPlaceOutOfTheReadAhead) {
   std::uint32_t error = 0;
   ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
   EXPECT_EQ(s.asks, std::vector<std::size_t>{64});
-  for (std::size_t start : {3u, 6u}) {
-    ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
-    EXPECT_EQ(u.c.record_start, start);
-  }
-  EXPECT_EQ(u.record(), "ef");
+  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
+  EXPECT_EQ(u.c.record_start, 3u);
+  EXPECT_EQ(u.record(), "cd");
   EXPECT_EQ(s.asks.size(), 1u) << "no read while the read-ahead holds a line";
+  // The last line has no line feed: it moves to the start, and only the
+  // end of the data (a read of nothing) ends it.
+  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
+  EXPECT_EQ(u.c.record_start, 0u);
+  EXPECT_EQ(u.record(), "ef");
+  EXPECT_EQ(s.asks, (std::vector<std::size_t>{64, 62}));
 }
 
 TEST(RecordCutting, BlockReadsAskForAllFreeSpaceAndTheBufferDoubles) {
@@ -148,14 +154,36 @@ TEST(RecordCutting, BlockReadsAskForAllFreeSpaceAndTheBufferDoubles) {
   EXPECT_EQ(s.asks.size(), 4u);
 }
 
-// A block read that delivers less than it asked for, without a line feed at
-// its end, ends the line there: a console line ended by end of input.
-TEST(RecordCutting, AShortBlockWithoutLineFeedEndsTheLine) {
-  unit_state u(8);
-  scripted_source s;
-  s.data = "abcdef";
-  s.chunk = 3;
-  EXPECT_EQ(all_records(u, s, false), (std::vector<std::string>{"abc", "def"}));
+// A block read that delivers less than it asked for ends the line only on a
+// console that delivers a line per read (the user typed end of input after
+// it). From a pipe or a FIFO it is a piece of the line, whatever the sizes
+// of the pieces; the line ends at its line feed or at the end of the data.
+TEST(RecordCutting, AShortBlockEndsTheLineOnlyOnALineConsole) {
+  struct row {
+    std::string data;
+    std::size_t chunk;
+    bool console;
+    std::vector<std::string> records;
+  };
+  const row rows[] = {
+      {"abcdef", 3, true, {"abc", "def"}},
+      {"abcdef", 3, false, {"abcdef"}},
+      {"abc\ndef\n", 2, false, {"abc", "def"}},
+      {"1.0 2.0 3.0\r\n4.0", 5, false, {"1.0 2.0 3.0", "4.0"}},
+      {"a\nbc\x1a", 1, false, {"a", "bc\x1a"}},
+      {"\x1a", 1, true, {}},
+      {"x", 1, true, {"x"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << '"' << r.data << "\" chunk " << r.chunk << " console "
+                                    << r.console);
+    unit_state u(8);
+    scripted_source s;
+    s.data = r.data;
+    s.chunk = r.chunk;
+    s.console = r.console;
+    EXPECT_EQ(all_records(u, s, false), r.records);
+  }
 }
 
 TEST(RecordCutting, SingleByteReadsTakeNothingAfterTheLineFeed) {
