@@ -92,6 +92,12 @@ int for__open_default(connection* c, statement_kind kind);
 int for__claim_unit(std::int32_t unit, statement_kind kind, std::uint32_t options,
                     connection** out);
 
+// Gives input read ahead beyond the last record back to the file by moving
+// its position back, so that the next reader starts where the records
+// stopped; a handle that cannot seek drops it. False when the move failed
+// (the system code kept in the unit).
+bool give_back_read_ahead(connection* c);
+
 // Closes one unit with the default disposition; 0 or error 28.
 int for__close_proc(connection* c);
 

@@ -2,7 +2,7 @@
 // reference to a unit, claimed (busy) for the span of each statement, given
 // its defaults when connected, closed at the end of the run in unit-number
 // order (standard handles are never closed; input read ahead on standard
-// input is given back), and removed. The table is plain static storage so
+// input is given back when it can seek), and removed. The table is plain static storage so
 // that nothing of it is torn down while another thread ends the process.
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +120,22 @@ void reset_unconnected(connection* c) {
   c->device_kind = -1;
 }
 
+bool give_back_read_ahead(connection* c) {
+  if (c->ahead_count == 0) return true;
+  // A terminal, a pipe or a device cannot move back: what it delivered
+  // beyond the last record is gone for any other reader anyway.
+  if (platform::file_type(c->handle) != platform::file_kind::disk) {
+    c->ahead_count = 0;
+    return true;
+  }
+  if (!platform::seek_relative(c->handle, -static_cast<std::int64_t>(c->ahead_count))) {
+    c->system_error = platform::last_error();
+    return false;
+  }
+  c->ahead_count = 0;
+  return true;
+}
+
 int for__close_proc(connection* c) {
   int result = 0;
   platform::handle stdin_handle = platform::standard_handle(platform::std_stream::input);
@@ -128,12 +144,9 @@ int for__close_proc(connection* c) {
       c->system_error = platform::last_error();
       result = runtime::number_of(runtime::msg::close_error);
     }
-  } else if (c->handle == stdin_handle && c->ahead_count > 0) {
+  } else if (c->handle == stdin_handle && !give_back_read_ahead(c)) {
     // Bytes read ahead on standard input are left for whoever reads it next.
-    if (!platform::seek_relative(c->handle, -static_cast<std::int64_t>(c->ahead_count))) {
-      c->system_error = platform::last_error();
-      result = runtime::number_of(runtime::msg::close_error);
-    }
+    result = runtime::number_of(runtime::msg::close_error);
   }
   c->handle = platform::invalid_handle;
   reset_unconnected(c);

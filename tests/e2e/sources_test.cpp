@@ -166,4 +166,23 @@ TEST_F(sources, TheLastLineOfAFifoEndsWhenTheWriterCloses) {
   EXPECT_EQ(e2e::read_file(path("out.dat")), example_table());
 }
 
+// A raw terminal delivers all that was typed ahead at once, more than the
+// two names; what is left cannot be given back to a terminal, and the end
+// of the run drops it without a word.
+TEST_F(sources, ARawTerminalWithTypeAheadEndsTheRunNormally) {
+  e2e::write_file(path("in.dat"), example_input());
+  e2e::run_options o;
+  o.cwd = dir;
+  o.raw_terminal = true;
+  o.env = {{"FOR_DISABLE_STACK_TRACE", "1"}};
+  o.unset = {"FOR_ACCEPT", "FOR_TYPE", "FORT0", "FOR_DIAGNOSTIC_LOG_FILE"};
+  o.timeout_ms = 10000;
+  auto r = e2e::run_on_terminal(o, {{"", "in.dat\nout.dat\nnot for this program\n", 0}});
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, prompts);
+  EXPECT_EQ(e2e::read_file(path("out.dat")), example_table());
+}
+
 }  // namespace
