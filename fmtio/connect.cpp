@@ -256,7 +256,12 @@ int for__claim_unit(std::int32_t unit, statement_kind kind, std::uint32_t option
   }
   c->options = options;
   *out = c;
-  if (!c->connected) return for__open_default(c, kind);
+  if (!c->connected) {
+    if (int err = for__open_default(c, kind)) return err;
+    // Connected on the console name by this very statement: its handle is
+    // chosen for it as on every later one.
+    pick_console_handle(c, kind);
+  }
   return 0;
 }
 

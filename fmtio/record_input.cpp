@@ -82,8 +82,7 @@ get_result read_record(connection* c, const byte_source& source, std::size_t hel
 }
 
 bool handle_is_line_console(void* context) {
-  const auto* c = static_cast<const connection*>(context);
-  return !c->disk_file && platform::is_line_console(c->handle);
+  return platform::is_line_console(static_cast<const connection*>(context)->handle);
 }
 
 read_outcome read_handle(void* context, char* into, std::size_t n) {

@@ -83,6 +83,11 @@ enum class statement_kind { read, write, open, close };
 int for__acquire_lun(std::int32_t unit, statement_kind kind, connection** out);
 void for__release_lun(connection* c);
 
+// A unit opened on the console name (CON, USER) takes standard input for a
+// READ and standard output for a WRITE, statement by statement; any other
+// unit keeps its handle.
+void pick_console_handle(connection* c, statement_kind kind);
+
 // The implicit connection of a unit at its first statement.
 int for__open_default(connection* c, statement_kind kind);
 

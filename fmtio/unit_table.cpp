@@ -59,15 +59,16 @@ int for__acquire_lun(std::int32_t unit, statement_kind kind, connection** out) {
   *out = c;
   if (c->busy) return runtime::number_of(runtime::msg::recursive_io);
   c->busy = true;
-  // A unit opened on the console name takes standard input for a READ and
-  // standard output for a WRITE, statement by statement.
-  if (c->connected && c->console_by_statement) {
-    if (kind == statement_kind::read)
-      c->handle = platform::standard_handle(platform::std_stream::input);
-    else if (kind == statement_kind::write)
-      c->handle = platform::standard_handle(platform::std_stream::output);
-  }
+  if (c->connected) pick_console_handle(c, kind);
   return 0;
+}
+
+void pick_console_handle(connection* c, statement_kind kind) {
+  if (!c->console_by_statement) return;
+  if (kind == statement_kind::read)
+    c->handle = platform::standard_handle(platform::std_stream::input);
+  else if (kind == statement_kind::write)
+    c->handle = platform::standard_handle(platform::std_stream::output);
 }
 
 void for__release_lun(connection* c) {

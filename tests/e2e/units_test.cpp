@@ -340,6 +340,21 @@ TEST(ConsoleUnits, PromptsToFOR_TYPEAndNamesFromFOR_ACCEPT) {
   EXPECT_EQ(d.get("names.txt"), "in.dat\nout.dat\n");
 }
 
+// The console named in FOR_ACCEPT is the console unit that follows each
+// statement: the READs of the names take standard input.
+TEST(ConsoleUnits, TheConsoleNamedInFOR_ACCEPTReadsStandardInput) {
+  for (const char* name : {"CON", "con", "USER", "con.dat"}) {
+    SCOPED_TRACE(name);
+    unit_dir d;
+    auto o = d.options("in.dat\nout.dat\n");
+    o.env.push_back({"FOR_ACCEPT", name});
+    auto res = e2e::run_program(o);
+    EXPECT_EQ(res.status, 0) << res.err;
+    EXPECT_EQ(res.out, prompts);
+    EXPECT_EQ(d.get("out.dat"), example_table());
+  }
+}
+
 TEST(ConsoleUnits, AnEmptyVariableNamesNoFile) {
   if (e2e::program_is_windows()) GTEST_SKIP() << "the original platform has no empty variables";
   unit_dir d;
