@@ -103,6 +103,10 @@ int for__claim_unit(std::int32_t unit, statement_kind kind, std::uint32_t option
 // (the system code kept in the unit).
 bool give_back_read_ahead(connection* c);
 
+// Whether another connected unit holds the file that h is open on, through
+// a handle of its own (standard handles are not the units' own).
+bool file_held_by_another_unit(const connection* c, platform::handle h);
+
 // Closes one unit with the default disposition; 0 or error 28.
 int for__close_proc(connection* c);
 

@@ -83,6 +83,14 @@ sys_error open_append(const char* name, handle* out);
 enum class file_kind { disk, character, pipe, unknown };
 file_kind file_type(handle h);
 
+// Whether two handles are connections to the same file (the same file on
+// the same device), however it was named.
+bool same_file(handle a, handle b);
+
+// The platform's code for an open refused because another connection holds
+// the file against it.
+sys_error sharing_violation_error();
+
 // The absolute form of name as the full-path service makes it: the current
 // directory joined with a relative name, "." and ".." folded and repeated
 // separators collapsed, without resolving links or requiring the file to

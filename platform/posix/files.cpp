@@ -112,23 +112,24 @@ error_class classify(sys_error code) {
 }
 
 // The errors that this layer emulates carry the original platform's own
-// text and line end, so that their line reads as it did there; the others
-// have the C library's text with a line feed.
+// text; the others have the C library's. Every text ends in CR LF as the
+// original platform's own texts do, so that each line reaches the error
+// stream ending as it did there.
 struct emulated_text {
   sys_error code;
   const char* text;
 };
 constexpr emulated_text emulated_texts[] = {
     {sharing_violation_code,
-     "The process cannot access the file because it is being used by another process.\r\n"},
-    {invalid_name_code, "The filename, directory name, or volume label syntax is incorrect.\r\n"},
+     "The process cannot access the file because it is being used by another process."},
+    {invalid_name_code, "The filename, directory name, or volume label syntax is incorrect."},
 };
 
 bool system_message(sys_error code, char* buf, std::size_t size) {
   const char* text = nullptr;
-  const char* line_end = "\n";
+  constexpr char line_end[] = "\r\n";
   for (const auto& e : emulated_texts)
-    if (e.code == code) text = e.text, line_end = "";
+    if (e.code == code) text = e.text;
   char local[256];
   if (!text) {
     if (code > 4095) return false;
@@ -137,7 +138,7 @@ bool system_message(sys_error code, char* buf, std::size_t size) {
     if (!text || std::strncmp(text, "Unknown error", 13) == 0) return false;
   }
   std::size_t n = std::strlen(text);
-  std::size_t m = std::strlen(line_end);
+  constexpr std::size_t m = sizeof line_end - 1;
   if (size < n + m + 1) return false;
   std::memcpy(buf, text, n);
   std::memcpy(buf + n, line_end, m + 1);
@@ -217,6 +218,15 @@ file_kind file_type(handle h) {
   if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return file_kind::pipe;
   return file_kind::unknown;
 }
+
+bool same_file(handle a, handle b) {
+  struct stat sa {};
+  struct stat sb {};
+  return fstat(static_cast<int>(a), &sa) == 0 && fstat(static_cast<int>(b), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+sys_error sharing_violation_error() { return sharing_violation_code; }
 
 std::size_t full_path(const char* name, char* buf, std::size_t size) {
   if (name[0] == '\0') return 0;

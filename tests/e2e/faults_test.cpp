@@ -118,7 +118,7 @@ TEST_F(faults, ADeviceThatFillsUpKeepsTheRowsWrittenBeforeIt) {
   auto r = e2e::run_program(options());
   expect_ended_by_itself(r);
   EXPECT_EQ(r.status, 38);
-  EXPECT_EQ(r.err, "forrtl: No space left on device\r\n" +
+  EXPECT_EQ(r.err, "forrtl: No space left on device\r\r\n" +
                        severe(38, "error during write", 2, path("small/out.dat")));
 
   // A prefix of the full table made of whole records: the count, the

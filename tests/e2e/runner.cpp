@@ -132,6 +132,22 @@ bool file_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool preload_syscall_faults(run_options& o, const std::string& faults) {
+#ifdef RELERR_SYSCALL_FAULTS_LIBRARY
+  if (program_is_windows()) return false;
+  o.env.push_back({"LD_PRELOAD", RELERR_SYSCALL_FAULTS_LIBRARY});
+  o.env.push_back({"RELERR_SYSCALL_FAULTS", faults});
+  // A sanitizer run-time would insist on coming first.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  o.env.push_back({"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"});
+  return true;
+#else
+  (void)o;
+  (void)faults;
+  return false;
+#endif
+}
+
 run_result run_program(const run_options& o) {
   run_result r;
   int in[2], out[2], err[2];

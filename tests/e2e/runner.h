@@ -48,6 +48,11 @@ bool program_is_windows();
 
 run_result run_program(const run_options& options);
 
+// Has the program under test run with the system behaviour that `faults`
+// names (words of tests/e2e/preload/syscall_faults.cpp, separated by
+// commas), through a preloaded library. False when this build has none.
+bool preload_syscall_faults(run_options& options, const std::string& faults);
+
 // A fresh directory for one test.
 std::string make_temp_dir();
 void write_file(const std::string& path, const std::string& bytes);

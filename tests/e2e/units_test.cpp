@@ -156,19 +156,25 @@ TEST(OpenFailures, NumberUnitAndResolvedNameOfEachRefusal) {
   }
 }
 
+// Also on a file system without record locks: within one process the
+// units are told apart by the file itself, not by the locks.
 TEST(ShareMode, TheInputFileCannotBeOpenedAgainUnderAnyName) {
-  for (const std::string out : {"in.dat", " ./in.dat", "link.dat", "hard.dat"}) {
-    SCOPED_TRACE(out);
-    unit_dir d;
-    ASSERT_EQ(symlink("in.dat", d.path("link.dat").c_str()), 0);
-    ASSERT_EQ(link(d.path("in.dat").c_str(), d.path("hard.dat").c_str()), 0);
-    auto res = d.run("in.dat", out);
-    EXPECT_EQ(res.status, 30);
-    EXPECT_EQ(res.out, prompts);
-    const std::string typed = out.substr(out.find_first_not_of(' '));
-    const std::string resolved = typed.rfind("./", 0) == 0 ? typed.substr(2) : typed;
-    expect_system_text_then(res.err, severe(30, "open failure", 2, d.shown(resolved)));
-    EXPECT_EQ(d.get("in.dat"), example_input());
+  for (bool without_locks : {false, true}) {
+    for (const std::string out : {"in.dat", " ./in.dat", "link.dat", "hard.dat"}) {
+      SCOPED_TRACE(out + (without_locks ? " without locks" : ""));
+      unit_dir d;
+      ASSERT_EQ(symlink("in.dat", d.path("link.dat").c_str()), 0);
+      ASSERT_EQ(link(d.path("in.dat").c_str(), d.path("hard.dat").c_str()), 0);
+      auto o = d.options("in.dat\n" + out + "\n");
+      if (without_locks && !e2e::preload_syscall_faults(o, "nolock")) continue;
+      auto res = e2e::run_program(o);
+      EXPECT_EQ(res.status, 30);
+      EXPECT_EQ(res.out, prompts);
+      const std::string typed = out.substr(out.find_first_not_of(' '));
+      const std::string resolved = typed.rfind("./", 0) == 0 ? typed.substr(2) : typed;
+      expect_system_text_then(res.err, severe(30, "open failure", 2, d.shown(resolved)));
+      EXPECT_EQ(d.get("in.dat"), example_input());
+    }
   }
 }
 
