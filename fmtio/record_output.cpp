@@ -4,8 +4,9 @@
 // CR LF. Each record is handed to the system in one write before the
 // statement returns; nothing is held back. Should the system take fewer
 // bytes than it was given, the rest follows until the whole record is out or
-// the system reports an error, so no record is ever cut short silently. The
-// first record written to a disk file ends the file right after it.
+// the system reports an error, so no record is ever cut short silently. A
+// disk file is ended where its first record goes just before that record is
+// written, so that it holds the new records after its old contents are gone.
 #include <cstring>
 
 #include "fmtio/record_output.h"
@@ -56,9 +57,11 @@ std::uint32_t put_record_to(connection* c, Sink& sink) {
     return runtime::msg::record_overflow;
   c->buffer[length] = '\r';
   c->buffer[length + 1] = '\n';
-  if (!for__write_output(c, sink, c->buffer, length + 2)) return runtime::msg::write_error;
   if (c->truncate_pending) {
-    // Cleared whether or not the file could be ended: it is tried once.
+    // The old contents go before the first record comes: a file whose cut
+    // fails keeps them whole, and one left between the two calls is empty,
+    // never the new record over the old tail. Cleared whether or not the
+    // file could be ended: it is tried once.
     c->truncate_pending = false;
     platform::sys_error code = 0;
     if (!sink.end_file(&code)) {
@@ -66,6 +69,7 @@ std::uint32_t put_record_to(connection* c, Sink& sink) {
       return runtime::msg::write_error;
     }
   }
+  if (!for__write_output(c, sink, c->buffer, length + 2)) return runtime::msg::write_error;
   ++c->record_count;
   return 0;
 }

@@ -38,10 +38,11 @@ inline bool room_for(connection* c, std::int64_t w) {
   return c->record_position + w - 1 <= c->record_limit || extend_record_area(c, w);
 }
 
-// Columns 1 to high_water followed by CR LF, handed to the sink whole; the
-// first record of a file still to be cut ends it right after the record.
-// Returns 0 or an error id (66 no room for the terminator, 38 the write or
-// the truncation failed, the system code kept in the unit).
+// Columns 1 to high_water followed by CR LF, handed to the sink whole; a
+// file still to be cut is ended where the record goes first, and nothing is
+// written when that fails. Returns 0 or an error id (66 no room for the
+// terminator, 38 the truncation or the write failed, the system code kept
+// in the unit).
 std::uint32_t put_record(connection* c, const byte_sink& sink);
 
 // put_record over the unit's handle.

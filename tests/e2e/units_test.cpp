@@ -290,6 +290,22 @@ TEST(Truncation, AnOutputFileIsLeftAsItWasWhenTheRunFailsBeforeItsFirstRecord) {
   }
 }
 
+// The old contents go before the first record comes: when they cannot be
+// cut, the file stays as it was, never the count record over the old tail.
+TEST(Truncation, AFailingCutLeavesTheOldFileWhole) {
+  unit_dir d;
+  std::string old_table;
+  for (int row = 0; row < 20; ++row) old_table += " an older table, longer than the new one\r\n";
+  d.put("out.dat", old_table);
+  auto o = d.options("in.dat\nout.dat\n");
+  if (!e2e::preload_syscall_faults(o, "ftruncate_eio")) GTEST_SKIP() << "no preloaded library";
+  auto res = e2e::run_program(o);
+  EXPECT_EQ(res.status, 38);
+  EXPECT_EQ(res.err, "forrtl: Input/output error\r\r\n" +
+                         severe(38, "error during write", 2, d.shown("out.dat")));
+  EXPECT_EQ(d.get("out.dat"), old_table);
+}
+
 TEST(DeviceNames, TheConsoleTheStandardStreamsAndTheNullDevice) {
   enum where { out_file, on_stdout, on_stderr, nowhere };
   struct row {

@@ -397,7 +397,7 @@ TEST(RecordOutput, ShortWritesContinueUntilTheRecordIsOut) {
   EXPECT_EQ(s.written, " THE INPUT FILE NAME\r\n");
 }
 
-TEST(RecordOutput, WriteFailuresKeepTheCodeAndNeverEndTheFile) {
+TEST(RecordOutput, WriteFailuresKeepTheCodeAfterTheFileWasEnded) {
   struct row {
     std::size_t chunk;
     int fail_on;
@@ -416,12 +416,15 @@ TEST(RecordOutput, WriteFailuresKeepTheCodeAndNeverEndTheFile) {
     place(u.c, 1, "0123456789");
     EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::msg::write_error);
     EXPECT_EQ(u.c.system_error, r.code);
-    EXPECT_TRUE(s.ends.empty());
+    EXPECT_EQ(s.ends, std::vector<std::size_t>{0}) << "ended before any byte of the record";
     EXPECT_EQ(u.c.record_count, 0);
   }
 }
 
-TEST(RecordOutput, TheFileEndsRightAfterTheFirstRecordOnce) {
+// The file is ended where the first record goes before that record is
+// written, once; when the cut fails nothing of the record is written, so
+// the old contents stay whole.
+TEST(RecordOutput, TheFileEndsBeforeTheFirstRecordOnce) {
   for (bool end_fails : {false, true}) {
     SCOPED_TRACE(end_fails);
     unit_state u(8192);
@@ -433,10 +436,12 @@ TEST(RecordOutput, TheFileEndsRightAfterTheFirstRecordOnce) {
     EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), end_fails ? runtime::msg::write_error : 0u);
     EXPECT_FALSE(u.c.truncate_pending);
     EXPECT_EQ(u.c.system_error, end_fails ? 5u : 0u);
+    EXPECT_EQ(s.written, end_fails ? "" : "first\r\n");
+    EXPECT_EQ(u.c.record_count, end_fails ? 0 : 1);
     fmtio::begin_record(&u.c);
     place(u.c, 1, "second");
     EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
-    EXPECT_EQ(s.ends, std::vector<std::size_t>{7});
+    EXPECT_EQ(s.ends, std::vector<std::size_t>{0});
   }
 }
 
