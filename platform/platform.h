@@ -94,8 +94,11 @@ sys_error sharing_violation_error();
 // The absolute form of name as the full-path service makes it: the current
 // directory joined with a relative name, "." and ".." folded and repeated
 // separators collapsed, without resolving links or requiring the file to
-// exist. Writes at most size bytes including the NUL. Returns the length of
-// the path (without NUL) when it fits, the size needed (including the NUL)
+// exist. On POSIX a ".." after a symbolic link is kept with the link, since
+// the system resolves it from the link's target: the path names the file
+// that name names. Windows folds every ".." with the component before it.
+// Writes at most size bytes including the NUL. Returns the length of the
+// path (without NUL) when it fits, the size needed (including the NUL)
 // when it does not, and 0 on failure.
 std::size_t full_path(const char* name, char* buf, std::size_t size);
 

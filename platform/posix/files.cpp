@@ -76,6 +76,18 @@ const char* device_file(const char* name) {
   return nullptr;
 }
 
+// Whether a ".." after the first w bytes of path (a folded absolute path)
+// must stay: the last component there is a symbolic link or a ".." kept
+// before. The byte at w is behind what the fold has read and may be lent
+// to the terminator.
+bool keeps_parent_step(char* path, std::size_t w) {
+  if (w == 0) return false;
+  if (w >= 3 && path[w - 1] == '.' && path[w - 2] == '.' && path[w - 3] == '/') return true;
+  path[w] = '\0';
+  struct stat st {};
+  return lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace
 
 handle standard_handle(std_stream which) {
@@ -246,7 +258,10 @@ std::size_t full_path(const char* name, char* buf, std::size_t size) {
   bool trailing = work[len - 1] == '/';
 
   // Fold ".", ".." and repeated separators component by component, in place:
-  // the output never runs ahead of the input.
+  // the output never runs ahead of the input. The system resolves ".." after
+  // a symbolic link from the link's target, not by dropping the link, so
+  // such a ".." is kept (and so is every ".." after a kept one): the path
+  // names the file that the typed name names.
   std::size_t w = 0;  // written length; the result always starts with '/'
   std::size_t r = 0;
   while (r < len) {
@@ -256,7 +271,7 @@ std::size_t full_path(const char* name, char* buf, std::size_t size) {
     std::size_t n = r - start;
     if (n == 0) break;
     if (n == 1 && work[start] == '.') continue;
-    if (n == 2 && work[start] == '.' && work[start + 1] == '.') {
+    if (n == 2 && work[start] == '.' && work[start + 1] == '.' && !keeps_parent_step(work, w)) {
       while (w > 0 && work[w - 1] != '/') --w;
       if (w > 0) --w;
       continue;

@@ -107,6 +107,26 @@ TEST(TypedNames, BlanksAroundANameAndFoldedPathsOpenTheNamedFile) {
   }
 }
 
+// A ".." after a symbolic link leads where the system takes it, from the
+// link's target; the absolute name keeps it so that it names that file.
+TEST(TypedNames, AParentStepAfterALinkLeadsFromTheLinksTarget) {
+  if (e2e::program_is_windows()) GTEST_SKIP() << "the original platform folds names by their text";
+  unit_dir d;
+  ASSERT_EQ(mkdir(d.path("real").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(d.path("real/sub").c_str(), 0777), 0);
+  ASSERT_EQ(symlink("real/sub", d.path("link").c_str()), 0);
+  d.put("real/in.dat", example_input());
+  ASSERT_EQ(unlink(d.path("in.dat").c_str()), 0);
+  auto res = d.run("link/../in.dat", "link/../out.dat");
+  EXPECT_EQ(res.status, 0) << res.err;
+  EXPECT_EQ(d.get("real/out.dat"), example_table());
+  EXPECT_FALSE(e2e::file_exists(d.path("out.dat")));
+
+  res = d.run("link/../missing.dat", "out.dat");
+  EXPECT_EQ(res.status, 29);
+  EXPECT_EQ(res.err, severe(29, "file not found", 1, d.shown("link/../missing.dat")));
+}
+
 TEST(OpenFailures, NumberUnitAndResolvedNameOfEachRefusal) {
   const std::string long_name(300, 'q');
   const std::string long_component(256, 'y');
