@@ -169,7 +169,8 @@ run_result run_program(const run_options& o) {
       dup2(in[0], 0);
     }
     if (!o.stdout_file.empty()) {
-      int fd = open(o.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      int fd = open(o.stdout_file.c_str(),
+                    O_WRONLY | O_CREAT | (o.stdout_append ? O_APPEND : O_TRUNC), 0666);
       dup2(fd, 1);
       ::close(fd);
     } else {

@@ -22,6 +22,7 @@ struct run_options {
   bool close_stdout = false;
   bool close_stderr = false;
   std::string stdout_file;       // standard output goes to this file
+  bool stdout_append = false;    // opened for appending to it, as >> does
   int timeout_ms = 30000;
   // The piped input is written input_chunk bytes at a time (0: all at
   // once) with a pause of input_pause_ms after each piece.

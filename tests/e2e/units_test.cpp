@@ -326,6 +326,20 @@ TEST(Truncation, AFailingCutLeavesTheOldFileWhole) {
   EXPECT_EQ(d.get("out.dat"), old_table);
 }
 
+// Standard output appended to a file (>>) is a disk file whose records go
+// to its end: the prompts follow what it held, and nothing of it is cut.
+TEST(Truncation, StandardOutputAppendedToAFileKeepsWhatItHeld) {
+  unit_dir d;
+  d.put("log.txt", "an earlier line\n");
+  auto o = d.options("in.dat\nout.dat\n");
+  o.stdout_file = d.path("log.txt");
+  o.stdout_append = true;
+  auto res = e2e::run_program(o);
+  EXPECT_EQ(res.status, 0) << res.err;
+  EXPECT_EQ(d.get("log.txt"), "an earlier line\n" + prompts);
+  EXPECT_EQ(d.get("out.dat"), example_table());
+}
+
 TEST(DeviceNames, TheConsoleTheStandardStreamsAndTheNullDevice) {
   enum where { out_file, on_stdout, on_stderr, nowhere };
   struct row {

@@ -347,7 +347,8 @@ struct scripted_sink {
     if (s->end_fails) *code = 5;
     return !s->end_fails;
   }
-  fmtio::byte_sink sink() { return {write, end_file, this}; }
+  bool end_after = false;  // a standard handle: ended after the first record
+  fmtio::byte_sink sink() { return {write, end_file, this, end_after}; }
 };
 
 // Begins a record and writes `text` at the given column as a field would.
@@ -397,7 +398,9 @@ TEST(RecordOutput, ShortWritesContinueUntilTheRecordIsOut) {
   EXPECT_EQ(s.written, " THE INPUT FILE NAME\r\n");
 }
 
-TEST(RecordOutput, WriteFailuresKeepTheCodeAfterTheFileWasEnded) {
+// A file the run-time opened was ended before the record; a standard
+// handle, which is ended after it, is never ended by a failing write.
+TEST(RecordOutput, WriteFailuresKeepTheCode) {
   struct row {
     std::size_t chunk;
     int fail_on;
@@ -405,43 +408,61 @@ TEST(RecordOutput, WriteFailuresKeepTheCodeAfterTheFileWasEnded) {
   };
   // Refused at once; refused after part of the record; a write that takes
   // nothing and reports nothing.
-  for (row r : {row{SIZE_MAX, 1, 28}, row{5, 2, 28}, row{0, 0, 0}}) {
-    SCOPED_TRACE(r.fail_on);
-    unit_state u(8192);
-    u.c.truncate_pending = true;
-    scripted_sink s;
-    s.chunk = r.chunk;
-    s.fail_on = r.fail_on;
-    fmtio::begin_record(&u.c);
-    place(u.c, 1, "0123456789");
-    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::msg::write_error);
-    EXPECT_EQ(u.c.system_error, r.code);
-    EXPECT_EQ(s.ends, std::vector<std::size_t>{0}) << "ended before any byte of the record";
-    EXPECT_EQ(u.c.record_count, 0);
+  for (bool end_after : {false, true}) {
+    for (row r : {row{SIZE_MAX, 1, 28}, row{5, 2, 28}, row{0, 0, 0}}) {
+      SCOPED_TRACE(testing::Message() << r.fail_on << " end_after " << end_after);
+      unit_state u(8192);
+      u.c.truncate_pending = true;
+      scripted_sink s;
+      s.chunk = r.chunk;
+      s.fail_on = r.fail_on;
+      s.end_after = end_after;
+      fmtio::begin_record(&u.c);
+      place(u.c, 1, "0123456789");
+      EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::msg::write_error);
+      EXPECT_EQ(u.c.system_error, r.code);
+      EXPECT_EQ(s.ends, end_after ? std::vector<std::size_t>{} : std::vector<std::size_t>{0});
+      EXPECT_EQ(u.c.record_count, 0);
+    }
   }
 }
 
 // The file is ended where the first record goes before that record is
 // written, once; when the cut fails nothing of the record is written, so
-// the old contents stay whole.
-TEST(RecordOutput, TheFileEndsBeforeTheFirstRecordOnce) {
-  for (bool end_fails : {false, true}) {
-    SCOPED_TRACE(end_fails);
+// the old contents stay whole. A standard handle is ended after the first
+// record instead.
+TEST(RecordOutput, TheFileEndsOnceAtTheFirstRecord) {
+  struct row {
+    bool end_after;
+    bool end_fails;
+    std::string written;  // after the first record
+    std::int64_t count;
+    std::size_t ended_at;
+  };
+  const row rows[] = {
+      {false, false, "first\r\n", 1, 0},
+      {false, true, "", 0, 0},
+      {true, false, "first\r\n", 1, 7},
+      {true, true, "first\r\n", 0, 7},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "end_after " << r.end_after << " end_fails " << r.end_fails);
     unit_state u(8192);
     u.c.truncate_pending = true;
     scripted_sink s;
-    s.end_fails = end_fails;
+    s.end_fails = r.end_fails;
+    s.end_after = r.end_after;
     fmtio::begin_record(&u.c);
     place(u.c, 1, "first");
-    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), end_fails ? runtime::msg::write_error : 0u);
+    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), r.end_fails ? runtime::msg::write_error : 0u);
     EXPECT_FALSE(u.c.truncate_pending);
-    EXPECT_EQ(u.c.system_error, end_fails ? 5u : 0u);
-    EXPECT_EQ(s.written, end_fails ? "" : "first\r\n");
-    EXPECT_EQ(u.c.record_count, end_fails ? 0 : 1);
+    EXPECT_EQ(u.c.system_error, r.end_fails ? 5u : 0u);
+    EXPECT_EQ(s.written, r.written);
+    EXPECT_EQ(u.c.record_count, r.count);
     fmtio::begin_record(&u.c);
     place(u.c, 1, "second");
     EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
-    EXPECT_EQ(s.ends, std::vector<std::size_t>{0});
+    EXPECT_EQ(s.ends, std::vector<std::size_t>{r.ended_at});
   }
 }
 
