@@ -217,6 +217,14 @@ std::uint32_t for__open_proc(const open_parameters& p, connection* c) {
       code = platform::open_file(c->name, c->name_length, platform::access::read, how, r.device, &h);
     }
     if (code != 0) return map_open_error(c, code);
+    // Each connection holds its file against every other one. Between the
+    // units of this process that does not rest on the system's locks, which
+    // some file systems lack: the same file under any name is refused here
+    // as the share mode refuses it.
+    if (platform::file_type(h) == platform::file_kind::disk && file_held_by_another_unit(c, h)) {
+      platform::close(h);
+      return map_open_error(c, platform::sharing_violation_error());
+    }
     c->handle = h;
   }
 
@@ -256,7 +264,12 @@ int for__claim_unit(std::int32_t unit, statement_kind kind, std::uint32_t option
   }
   c->options = options;
   *out = c;
-  if (!c->connected) return for__open_default(c, kind);
+  if (!c->connected) {
+    if (int err = for__open_default(c, kind)) return err;
+    // Connected on the console name by this very statement: its handle is
+    // chosen for it as on every later one.
+    pick_console_handle(c, kind);
+  }
   return 0;
 }
 

@@ -7,7 +7,9 @@
 // continues beyond it, and the buffer doubles when a record does not fit.
 // Disk files and a console are read in blocks of all the free space;
 // standard input redirected from a file or a pipe is read one byte at a
-// time, so that nothing after the current line is taken from it.
+// time, so that nothing after the current line is taken from it. A read
+// that delivers less than it asked for ends nothing by itself, except on a
+// console that delivers a line per read.
 #include <cstdint>
 #include <cstring>
 
@@ -63,9 +65,13 @@ get_result read_record(connection* c, const byte_source& source, std::size_t hel
       c->record_end = held;
       return get_result::record;
     }
-    // A short block whose last byte is no line feed ends the file's last
-    // line: it needs no terminator. There is room, the read asked for more.
-    if (!source.single_byte && got < ask && c->buffer[held + got - 1] != line_feed)
+    // A short read is only what the source had at hand: a pipe or a FIFO
+    // delivers a line in pieces, so the record goes on with the next read
+    // and ends at a line feed or at the end of the data. Only a console that
+    // delivers a line per read ends the line there (the user typed end of
+    // input after it). There is room, the read asked for more.
+    if (got < ask && c->buffer[held + got - 1] != line_feed && source.line_console &&
+        source.line_console(source.context))
       c->buffer[held + got++] = line_feed;
     if (const void* lf = std::memchr(c->buffer + held, line_feed, got)) {
       record_to(c, static_cast<std::size_t>(static_cast<const char*>(lf) - c->buffer), held + got);
@@ -73,6 +79,10 @@ get_result read_record(connection* c, const byte_source& source, std::size_t hel
     }
     held += got;
   }
+}
+
+bool handle_is_line_console(void* context) {
+  return platform::is_line_console(static_cast<const connection*>(context)->handle);
 }
 
 read_outcome read_handle(void* context, char* into, std::size_t n) {
@@ -127,7 +137,7 @@ get_result for__get_su(connection* c, std::uint32_t* error) {
       c->handle == platform::standard_handle(platform::std_stream::input);
   byte_source source{read_handle, c,
                      standard_input && platform::file_type(c->handle) != platform::file_kind::character,
-                     standard_input};
+                     standard_input, handle_is_line_console};
   return cut_record(c, source, error);
 }
 

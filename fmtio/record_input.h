@@ -29,11 +29,16 @@ struct read_outcome {
 // `into`. single_byte: every read asks for exactly one byte, so that nothing
 // after the line feed of the current record is taken from the source.
 // standard_input: a broken pipe on it is the end of the file.
+// line_console, asked only after a short read that ends in no line feed:
+// whether the source is a console that delivers a line per read, where such
+// a read is a line ended by the user (end of input typed after it). Null
+// for a source that is never one.
 struct byte_source {
   read_outcome (*read)(void* context, char* into, std::size_t n);
   void* context;
   bool single_byte;
   bool standard_input;
+  bool (*line_console)(void* context) = nullptr;
 };
 
 enum class get_result { record, end_of_file, failed };

@@ -4,8 +4,10 @@
 // CR LF. Each record is handed to the system in one write before the
 // statement returns; nothing is held back. Should the system take fewer
 // bytes than it was given, the rest follows until the whole record is out or
-// the system reports an error, so no record is ever cut short silently. The
-// first record written to a disk file ends the file right after it.
+// the system reports an error, so no record is ever cut short silently. A
+// disk file that the run-time opened is ended where its first record goes
+// just before that record is written, so that it never holds new records
+// over its old tail; standard output on a disk file is ended after it.
 #include <cstring>
 
 #include "fmtio/record_output.h"
@@ -48,24 +50,34 @@ bool for__write_output(connection* c, Sink& sink, const char* bytes, std::size_t
   return true;
 }
 
-// put_record over a sink of either kind.
+// Ends the file still to be cut at the sink's position. Cleared whether or
+// not the file could be ended: it is tried once.
 template <typename Sink>
-std::uint32_t put_record_to(connection* c, Sink& sink) {
+bool end_pending_file(connection* c, Sink& sink) {
+  c->truncate_pending = false;
+  platform::sys_error code = 0;
+  if (sink.end_file(&code)) return true;
+  c->system_error = code;
+  return false;
+}
+
+// put_record over a sink of either kind. A file the run-time opened loses
+// its old contents before the first record comes: one whose cut fails keeps
+// them whole, one left between the two calls is empty, never the new record
+// over the old tail. Where a standard handle's writes go is its opener's
+// affair (a shell's >> appends whatever the position says), so such a file
+// is ended where the first record ended.
+template <typename Sink>
+std::uint32_t put_record_to(connection* c, Sink& sink, bool end_after) {
   const std::size_t length = static_cast<std::size_t>(c->high_water);
   if (length + 4 > c->capacity && !for__adjust_buffer(c, 512) && !for__adjust_buffer(c, 4))
     return runtime::msg::record_overflow;
   c->buffer[length] = '\r';
   c->buffer[length + 1] = '\n';
+  const bool cut = c->truncate_pending;
+  if (cut && !end_after && !end_pending_file(c, sink)) return runtime::msg::write_error;
   if (!for__write_output(c, sink, c->buffer, length + 2)) return runtime::msg::write_error;
-  if (c->truncate_pending) {
-    // Cleared whether or not the file could be ended: it is tried once.
-    c->truncate_pending = false;
-    platform::sys_error code = 0;
-    if (!sink.end_file(&code)) {
-      c->system_error = code;
-      return runtime::msg::write_error;
-    }
-  }
+  if (cut && end_after && !end_pending_file(c, sink)) return runtime::msg::write_error;
   ++c->record_count;
   return 0;
 }
@@ -123,14 +135,14 @@ bool extend_record_area(connection* c, std::int64_t w) {
 
 std::uint32_t put_record(connection* c, const byte_sink& sink) {
   called_sink k{sink};
-  return put_record_to(c, k);
+  return put_record_to(c, k, sink.end_after);
 }
 
 std::uint32_t for__put_sf(connection* c) {
   // The run cannot end between the bytes of one record.
   runtime::io_gate gate;
   counted_handle k{c, 0};
-  const std::uint32_t err = put_record_to(c, k);
+  const std::uint32_t err = put_record_to(c, k, platform::is_standard_handle(c->handle));
   // A disk that fills up in the middle of a record has taken part of it; the
   // record is lost whole, so that part is taken back out of the file, which
   // then ends after the last whole record.

@@ -15,12 +15,15 @@ namespace fmtio {
 
 // Where a unit's records go. `write` is one system write of n bytes and
 // reports what the system took; `end_file` ends the file at the current
-// position. Both return false on failure with *code set.
+// position. Both return false on failure with *code set. end_after: a file
+// still to be cut is ended after its first record instead of before it (a
+// standard handle, whose writes go where its opener decided).
 struct byte_sink {
   bool (*write)(void* context, const char* bytes, std::size_t n, std::size_t* written,
                 platform::sys_error* code);
   bool (*end_file)(void* context, platform::sys_error* code);
   void* context;
+  bool end_after = false;
 };
 
 // A new record: position 1, the area of record_size - 1 columns all blank,
@@ -38,10 +41,11 @@ inline bool room_for(connection* c, std::int64_t w) {
   return c->record_position + w - 1 <= c->record_limit || extend_record_area(c, w);
 }
 
-// Columns 1 to high_water followed by CR LF, handed to the sink whole; the
-// first record of a file still to be cut ends it right after the record.
-// Returns 0 or an error id (66 no room for the terminator, 38 the write or
-// the truncation failed, the system code kept in the unit).
+// Columns 1 to high_water followed by CR LF, handed to the sink whole; a
+// file still to be cut is ended where the record goes first, and nothing is
+// written when that fails (with end_after: ended after the record written).
+// Returns 0 or an error id (66 no room for the terminator, 38 the
+// truncation or the write failed, the system code kept in the unit).
 std::uint32_t put_record(connection* c, const byte_sink& sink);
 
 // put_record over the unit's handle.

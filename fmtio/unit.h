@@ -83,6 +83,11 @@ enum class statement_kind { read, write, open, close };
 int for__acquire_lun(std::int32_t unit, statement_kind kind, connection** out);
 void for__release_lun(connection* c);
 
+// A unit opened on the console name (CON, USER) takes standard input for a
+// READ and standard output for a WRITE, statement by statement; any other
+// unit keeps its handle.
+void pick_console_handle(connection* c, statement_kind kind);
+
 // The implicit connection of a unit at its first statement.
 int for__open_default(connection* c, statement_kind kind);
 
@@ -91,6 +96,16 @@ int for__open_default(connection* c, statement_kind kind);
 // use. A failure has been reported; returns 0 or its error number.
 int for__claim_unit(std::int32_t unit, statement_kind kind, std::uint32_t options,
                     connection** out);
+
+// Gives input read ahead beyond the last record back to the file by moving
+// its position back, so that the next reader starts where the records
+// stopped; a handle that cannot seek drops it. False when the move failed
+// (the system code kept in the unit).
+bool give_back_read_ahead(connection* c);
+
+// Whether another connected unit holds the file that h is open on, through
+// a handle of its own (standard handles are not the units' own).
+bool file_held_by_another_unit(const connection* c, platform::handle h);
 
 // Closes one unit with the default disposition; 0 or error 28.
 int for__close_proc(connection* c);

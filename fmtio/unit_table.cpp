@@ -2,7 +2,7 @@
 // reference to a unit, claimed (busy) for the span of each statement, given
 // its defaults when connected, closed at the end of the run in unit-number
 // order (standard handles are never closed; input read ahead on standard
-// input is given back), and removed. The table is plain static storage so
+// input is given back when it can seek), and removed. The table is plain static storage so
 // that nothing of it is torn down while another thread ends the process.
 #include <cstdlib>
 #include <cstring>
@@ -59,15 +59,27 @@ int for__acquire_lun(std::int32_t unit, statement_kind kind, connection** out) {
   *out = c;
   if (c->busy) return runtime::number_of(runtime::msg::recursive_io);
   c->busy = true;
-  // A unit opened on the console name takes standard input for a READ and
-  // standard output for a WRITE, statement by statement.
-  if (c->connected && c->console_by_statement) {
-    if (kind == statement_kind::read)
-      c->handle = platform::standard_handle(platform::std_stream::input);
-    else if (kind == statement_kind::write)
-      c->handle = platform::standard_handle(platform::std_stream::output);
-  }
+  if (c->connected) pick_console_handle(c, kind);
   return 0;
+}
+
+void pick_console_handle(connection* c, statement_kind kind) {
+  if (!c->console_by_statement) return;
+  if (kind == statement_kind::read)
+    c->handle = platform::standard_handle(platform::std_stream::input);
+  else if (kind == statement_kind::write)
+    c->handle = platform::standard_handle(platform::std_stream::output);
+}
+
+bool file_held_by_another_unit(const connection* c, platform::handle h) {
+  for (int i = 0; i < table_count; ++i) {
+    const connection* other = table[i];
+    if (other == c || !other->connected || other->handle == platform::invalid_handle ||
+        platform::is_standard_handle(other->handle))
+      continue;
+    if (platform::same_file(other->handle, h)) return true;
+  }
+  return false;
 }
 
 void for__release_lun(connection* c) {
@@ -120,6 +132,22 @@ void reset_unconnected(connection* c) {
   c->device_kind = -1;
 }
 
+bool give_back_read_ahead(connection* c) {
+  if (c->ahead_count == 0) return true;
+  // A terminal, a pipe or a device cannot move back: what it delivered
+  // beyond the last record is gone for any other reader anyway.
+  if (platform::file_type(c->handle) != platform::file_kind::disk) {
+    c->ahead_count = 0;
+    return true;
+  }
+  if (!platform::seek_relative(c->handle, -static_cast<std::int64_t>(c->ahead_count))) {
+    c->system_error = platform::last_error();
+    return false;
+  }
+  c->ahead_count = 0;
+  return true;
+}
+
 int for__close_proc(connection* c) {
   int result = 0;
   platform::handle stdin_handle = platform::standard_handle(platform::std_stream::input);
@@ -128,12 +156,9 @@ int for__close_proc(connection* c) {
       c->system_error = platform::last_error();
       result = runtime::number_of(runtime::msg::close_error);
     }
-  } else if (c->handle == stdin_handle && c->ahead_count > 0) {
+  } else if (c->handle == stdin_handle && !give_back_read_ahead(c)) {
     // Bytes read ahead on standard input are left for whoever reads it next.
-    if (!platform::seek_relative(c->handle, -static_cast<std::int64_t>(c->ahead_count))) {
-      c->system_error = platform::last_error();
-      result = runtime::number_of(runtime::msg::close_error);
-    }
+    result = runtime::number_of(runtime::msg::close_error);
   }
   c->handle = platform::invalid_handle;
   reset_unconnected(c);

@@ -126,25 +126,15 @@ int transfer_all(statement_context& ctx, items list, mark m) {
   return 0;
 }
 
-// Input read ahead on the unit beyond its last record is given back, so
-// that the record goes where reading stopped.
-bool for__flush_readahead(connection* c) {
-  if (c->ahead_count == 0) return true;
-  if (!platform::seek_relative(c->handle, -static_cast<std::int64_t>(c->ahead_count))) {
-    c->system_error = platform::last_error();
-    return false;
-  }
-  c->ahead_count = 0;
-  return true;
-}
-
 int begin_output(statement_context& ctx, std::int32_t unit, std::uint32_t options, bool list) {
   connection* c = nullptr;
   if (int err = for__claim_unit(unit, statement_kind::write, options, &c)) return err;
   if (c->read_only) return fail(ctx, c, runtime::msg::write_read_only);
   if (c->access != access_mode::sequential) return fail(ctx, c, runtime::msg::direct_access_unit);
   if (c->form != form_mode::formatted) return fail(ctx, c, runtime::msg::unformatted_unit);
-  if (!for__flush_readahead(c)) return fail(ctx, c, runtime::msg::write_error);
+  // Input read ahead on the unit is given back, so that the record goes
+  // where reading stopped.
+  if (!give_back_read_ahead(c)) return fail(ctx, c, runtime::msg::write_error);
   ctx.unit = c;
   ctx.writing = true;
   ctx.list_directed = list;

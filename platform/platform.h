@@ -83,13 +83,29 @@ sys_error open_append(const char* name, handle* out);
 enum class file_kind { disk, character, pipe, unknown };
 file_kind file_type(handle h);
 
+// Whether two handles are connections to the same file (the same file on
+// the same device), however it was named.
+bool same_file(handle a, handle b);
+
+// The platform's code for an open refused because another connection holds
+// the file against it.
+sys_error sharing_violation_error();
+
 // The absolute form of name as the full-path service makes it: the current
 // directory joined with a relative name, "." and ".." folded and repeated
 // separators collapsed, without resolving links or requiring the file to
-// exist. Writes at most size bytes including the NUL. Returns the length of
-// the path (without NUL) when it fits, the size needed (including the NUL)
+// exist. On POSIX a ".." after a symbolic link is kept with the link, since
+// the system resolves it from the link's target: the path names the file
+// that name names. Windows folds every ".." with the component before it.
+// Writes at most size bytes including the NUL. Returns the length of the
+// path (without NUL) when it fits, the size needed (including the NUL)
 // when it does not, and 0 on failure.
 std::size_t full_path(const char* name, char* buf, std::size_t size);
+
+// Whether h is a console that delivers its input a line per read, as the
+// user ends each line (a terminal in canonical mode, a console in line
+// input mode).
+bool is_line_console(handle h);
 
 // One system read of at most n bytes. Returns false on failure (last_error
 // holds the code); *got is the number of bytes delivered.

@@ -5,7 +5,9 @@
 // read-only attribute of a file without any write permission bit (read-only
 // for root too), directories refused as access denied, the platform's
 // invalid-name and sharing-violation errors, and the console device names.
-// Files this layer opens never take over a closed standard descriptor.
+// Files this layer opens never take over a closed standard descriptor. A
+// FIFO that must already exist is opened for reading only, so that its
+// reader sees the end of the data when the writer closes it.
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <sched.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -73,6 +76,18 @@ const char* device_file(const char* name) {
   return nullptr;
 }
 
+// Whether a ".." after the first w bytes of path (a folded absolute path)
+// must stay: the last component there is a symbolic link or a ".." kept
+// before. The byte at w is behind what the fold has read and may be lent
+// to the terminator.
+bool keeps_parent_step(char* path, std::size_t w) {
+  if (w == 0) return false;
+  if (w >= 3 && path[w - 1] == '.' && path[w - 2] == '.' && path[w - 3] == '/') return true;
+  path[w] = '\0';
+  struct stat st {};
+  return lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace
 
 handle standard_handle(std_stream which) {
@@ -109,23 +124,24 @@ error_class classify(sys_error code) {
 }
 
 // The errors that this layer emulates carry the original platform's own
-// text and line end, so that their line reads as it did there; the others
-// have the C library's text with a line feed.
+// text; the others have the C library's. Every text ends in CR LF as the
+// original platform's own texts do, so that each line reaches the error
+// stream ending as it did there.
 struct emulated_text {
   sys_error code;
   const char* text;
 };
 constexpr emulated_text emulated_texts[] = {
     {sharing_violation_code,
-     "The process cannot access the file because it is being used by another process.\r\n"},
-    {invalid_name_code, "The filename, directory name, or volume label syntax is incorrect.\r\n"},
+     "The process cannot access the file because it is being used by another process."},
+    {invalid_name_code, "The filename, directory name, or volume label syntax is incorrect."},
 };
 
 bool system_message(sys_error code, char* buf, std::size_t size) {
   const char* text = nullptr;
-  const char* line_end = "\n";
+  constexpr char line_end[] = "\r\n";
   for (const auto& e : emulated_texts)
-    if (e.code == code) text = e.text, line_end = "";
+    if (e.code == code) text = e.text;
   char local[256];
   if (!text) {
     if (code > 4095) return false;
@@ -134,7 +150,7 @@ bool system_message(sys_error code, char* buf, std::size_t size) {
     if (!text || std::strncmp(text, "Unknown error", 13) == 0) return false;
   }
   std::size_t n = std::strlen(text);
-  std::size_t m = std::strlen(line_end);
+  constexpr std::size_t m = sizeof line_end - 1;
   if (size < n + m + 1) return false;
   std::memcpy(buf, text, n);
   std::memcpy(buf + n, line_end, m + 1);
@@ -160,7 +176,12 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
     if (writing && S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
       return static_cast<sys_error>(EACCES);
   }
-  int flags = (writing ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
+  // A FIFO opened for reading and writing would hold a write end of its
+  // own, and its reads would never see the end of the data once the writer
+  // is done; one that must exist already is a file to be read, and is
+  // opened for reading only.
+  const bool fifo_to_read = !device && S_ISFIFO(st.st_mode) && how == creation::open_existing;
+  int flags = (writing && !fifo_to_read ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
   if (!device) {
     if (how != creation::open_existing) flags |= O_CREAT;
     if (how == creation::create_new) flags |= O_EXCL;
@@ -210,6 +231,15 @@ file_kind file_type(handle h) {
   return file_kind::unknown;
 }
 
+bool same_file(handle a, handle b) {
+  struct stat sa {};
+  struct stat sb {};
+  return fstat(static_cast<int>(a), &sa) == 0 && fstat(static_cast<int>(b), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+sys_error sharing_violation_error() { return sharing_violation_code; }
+
 std::size_t full_path(const char* name, char* buf, std::size_t size) {
   if (name[0] == '\0') return 0;
   // Joined and folded in a work area of its own; PATH_MAX bounds what any
@@ -228,7 +258,10 @@ std::size_t full_path(const char* name, char* buf, std::size_t size) {
   bool trailing = work[len - 1] == '/';
 
   // Fold ".", ".." and repeated separators component by component, in place:
-  // the output never runs ahead of the input.
+  // the output never runs ahead of the input. The system resolves ".." after
+  // a symbolic link from the link's target, not by dropping the link, so
+  // such a ".." is kept (and so is every ".." after a kept one): the path
+  // names the file that the typed name names.
   std::size_t w = 0;  // written length; the result always starts with '/'
   std::size_t r = 0;
   while (r < len) {
@@ -238,7 +271,7 @@ std::size_t full_path(const char* name, char* buf, std::size_t size) {
     std::size_t n = r - start;
     if (n == 0) break;
     if (n == 1 && work[start] == '.') continue;
-    if (n == 2 && work[start] == '.' && work[start + 1] == '.') {
+    if (n == 2 && work[start] == '.' && work[start + 1] == '.' && !keeps_parent_step(work, w)) {
       while (w > 0 && work[w - 1] != '/') --w;
       if (w > 0) --w;
       continue;
@@ -254,9 +287,18 @@ std::size_t full_path(const char* name, char* buf, std::size_t size) {
   return w;
 }
 
+bool is_line_console(handle h) {
+  termios t{};
+  return tcgetattr(static_cast<int>(h), &t) == 0 && (t.c_lflag & ICANON) != 0;
+}
+
+// A read or write that a signal handler interrupted before it moved any
+// byte is made again: the interruption is no failure of the file.
 bool read(handle h, void* buf, std::size_t n, std::size_t* got) {
   *got = 0;
-  ssize_t r = ::read(static_cast<int>(h), buf, n);
+  ssize_t r;
+  do r = ::read(static_cast<int>(h), buf, n);
+  while (r < 0 && errno == EINTR);
   if (r < 0) return false;
   *got = static_cast<std::size_t>(r);
   return true;
@@ -282,7 +324,10 @@ bool set_end_of_file(handle h) {
   return ftruncate(static_cast<int>(h), pos) == 0;
 }
 
-bool close(handle h) { return ::close(static_cast<int>(h)) == 0; }
+// The descriptor is released even when a signal interrupts the close, so
+// that counts as closed; trying again could close a descriptor that another
+// open has just been given.
+bool close(handle h) { return ::close(static_cast<int>(h)) == 0 || errno == EINTR; }
 
 void yield() { sched_yield(); }
 

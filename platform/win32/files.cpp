@@ -88,19 +88,27 @@ error_class classify(sys_error code) {
   }
 }
 
-// The text is left exactly as the system gives it, its CR LF ending
-// included. The error stream is a text stream that writes each line feed as
-// CR LF, so the line reaches the console ending in CR CR LF: the bytes the
-// original program wrote, since it too passed the system's text through a
-// text stream.
+// The text is the system's, its CR LF ending included. The error stream is
+// a text stream that writes each line feed as CR LF, so the line reaches the
+// console ending in CR CR LF: the bytes the original program wrote, since it
+// too passed the system's text through a text stream. A text that comes
+// without that ending (some message tables have none) gets it, so that
+// every system-text line ends alike.
 bool system_message(sys_error code, char* buf, std::size_t size) {
   if (size == 0) return false;
   constexpr DWORD room = 1024;
-  char text[room];
+  char text[room + 2];  // and a line end after the longest text
   DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                            static_cast<DWORD>(code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text,
                            room, nullptr);
-  if (n == 0 || n >= size) return false;
+  if (n == 0) return false;
+  if (n < 2 || text[n - 2] != '\r' || text[n - 1] != '\n') {
+    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n')) --n;
+    if (n == 0) return false;
+    text[n++] = '\r';
+    text[n++] = '\n';
+  }
+  if (n >= size) return false;
   std::memcpy(buf, text, n);
   buf[n] = '\0';
   return true;
@@ -147,9 +155,25 @@ file_kind file_type(handle h) {
   }
 }
 
+bool same_file(handle a, handle b) {
+  BY_HANDLE_FILE_INFORMATION ia{};
+  BY_HANDLE_FILE_INFORMATION ib{};
+  return GetFileInformationByHandle(as_handle(a), &ia) && GetFileInformationByHandle(as_handle(b), &ib) &&
+         ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+         ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+sys_error sharing_violation_error() { return ERROR_SHARING_VIOLATION; }
+
 std::size_t full_path(const char* name, char* buf, std::size_t size) {
   DWORD n = GetFullPathNameA(name, clamp_count(size), buf, nullptr);
   return static_cast<std::size_t>(n);
+}
+
+bool is_line_console(handle h) {
+  DWORD mode = 0;
+  return GetFileType(as_handle(h)) == FILE_TYPE_CHAR && GetConsoleMode(as_handle(h), &mode) &&
+         (mode & ENABLE_LINE_INPUT) != 0;
 }
 
 bool read(handle h, void* buf, std::size_t n, std::size_t* got) {

@@ -118,7 +118,7 @@ TEST_F(faults, ADeviceThatFillsUpKeepsTheRowsWrittenBeforeIt) {
   auto r = e2e::run_program(options());
   expect_ended_by_itself(r);
   EXPECT_EQ(r.status, 38);
-  EXPECT_EQ(r.err, "forrtl: No space left on device\r\n" +
+  EXPECT_EQ(r.err, "forrtl: No space left on device\r\r\n" +
                        severe(38, "error during write", 2, path("small/out.dat")));
 
   // A prefix of the full table made of whole records: the count, the
@@ -287,3 +287,22 @@ TEST_F(faults, AReadOnlyFileSystemUnderTheOutputFile) {
 }
 
 }  // namespace
+
+// A signal that interrupts a call before it has done anything is no failure
+// of the file: an interrupted read is made again, and an interrupted close
+// has still released the descriptor. The run is a normal one.
+TEST_F(faults, InterruptedReadsAndClosesAreNoFailures) {
+  for (const char* fault : {"read_eintr", "close_eintr", "read_eintr,close_eintr"}) {
+    SCOPED_TRACE(fault);
+    put("out.dat", "old contents\n");
+    auto o = options();
+    o.input = "";
+    if (!e2e::preload_syscall_faults(o, fault)) GTEST_SKIP() << "no preloaded library in this build";
+    auto r = e2e::run_program(o);
+    expect_ended_by_itself(r);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, prompts);
+    EXPECT_EQ(get("out.dat"), example_table());
+  }
+}

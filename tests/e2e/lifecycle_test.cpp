@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "e2e/runner.h"
 
@@ -63,14 +65,17 @@ TEST_F(terminal, HangUpIsWindowClose) {
 }
 
 TEST_F(terminal, InterruptWhileReadingLeavesAConnectedOutputFileAsItWas) {
-  // The input is a pipe that never delivers its data: the program has both
-  // files connected and waits in the first read of unit 1.
+  // The input is a pipe whose writer never delivers its data: the program
+  // has both files connected and waits in the first read of unit 1.
   std::string fifo = dir + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
   e2e::write_file(dir + "/out.dat", "old contents\n");
   auto r = e2e::run_on_terminal(options(), {{first_prompt, "fifo\n", 0},
                                             {second_prompt, "out.dat\n", 0},
                                             {"out.dat", "", SIGINT}});
+  close(writer);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, event_line("control-C"));
   EXPECT_EQ(e2e::read_file(dir + "/out.dat"), "old contents\n");

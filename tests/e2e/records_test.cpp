@@ -67,8 +67,7 @@ struct run_in_dir {
 
 // The severe diagnostic line for a failure on a file of the test directory.
 // Its catalogue text ends in CR LF, which the text-mode error stream writes
-// as CR CR LF; the system-text line before it ends in a plain line feed made
-// CR LF.
+// as CR CR LF; the system-text line before it ends the same way.
 // Under the original platform's emulator only its start and the file name
 // are compared, the absolute name having the drive form there.
 void expect_severe(const run_in_dir& d, const e2e::run_result& r, int number,
@@ -264,7 +263,7 @@ TEST(RecordsEndToEnd, AFullDeviceEndsTheRunWithTheSystemText) {
   ASSERT_EQ(symlink("/dev/full", (d.dir + "/out.dat").c_str()), 0);
   auto r = d.run(four_points);
   expect_severe(d, r, 38, "error during write", 2, "out.dat",
-                "forrtl: No space left on device\r\n");
+                "forrtl: No space left on device\r\r\n");
 }
 
 }  // namespace

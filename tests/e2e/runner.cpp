@@ -132,6 +132,22 @@ bool file_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool preload_syscall_faults(run_options& o, const std::string& faults) {
+#ifdef RELERR_SYSCALL_FAULTS_LIBRARY
+  if (program_is_windows()) return false;
+  o.env.push_back({"LD_PRELOAD", RELERR_SYSCALL_FAULTS_LIBRARY});
+  o.env.push_back({"RELERR_SYSCALL_FAULTS", faults});
+  // A sanitizer run-time would insist on coming first.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  o.env.push_back({"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"});
+  return true;
+#else
+  (void)o;
+  (void)faults;
+  return false;
+#endif
+}
+
 run_result run_program(const run_options& o) {
   run_result r;
   int in[2], out[2], err[2];
@@ -153,7 +169,8 @@ run_result run_program(const run_options& o) {
       dup2(in[0], 0);
     }
     if (!o.stdout_file.empty()) {
-      int fd = open(o.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      int fd = open(o.stdout_file.c_str(),
+                    O_WRONLY | O_CREAT | (o.stdout_append ? O_APPEND : O_TRUNC), 0666);
       dup2(fd, 1);
       ::close(fd);
     } else {
@@ -175,9 +192,12 @@ run_result run_program(const run_options& o) {
   signal(SIGPIPE, SIG_IGN);
   std::size_t done = 0;
   while (done < o.input.size() && !o.input_from_file) {
-    ssize_t n = ::write(in[1], o.input.data() + done, o.input.size() - done);
+    std::size_t piece = o.input.size() - done;
+    if (o.input_chunk > 0 && piece > o.input_chunk) piece = o.input_chunk;
+    ssize_t n = ::write(in[1], o.input.data() + done, piece);
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
+    if (o.input_pause_ms > 0) usleep(static_cast<useconds_t>(o.input_pause_ms) * 1000);
   }
   ::close(in[1]);
   drain({{out[0], &r.out}, {err[0], &r.err}}, deadline, pid, r);
@@ -197,6 +217,7 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
     // they compare with those of a pipe.
     termios t{};
     if (tcgetattr(0, &t) == 0) {
+      if (o.raw_terminal) cfmakeraw(&t);
       t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
       tcsetattr(0, TCSANOW, &t);
     }

@@ -22,7 +22,15 @@ struct run_options {
   bool close_stdout = false;
   bool close_stderr = false;
   std::string stdout_file;       // standard output goes to this file
+  bool stdout_append = false;    // opened for appending to it, as >> does
   int timeout_ms = 30000;
+  // The piped input is written input_chunk bytes at a time (0: all at
+  // once) with a pause of input_pause_ms after each piece.
+  std::size_t input_chunk = 0;
+  int input_pause_ms = 0;
+  // The pseudo-terminal is put in raw mode: no line editing, no echo, every
+  // byte delivered as it comes.
+  bool raw_terminal = false;
 };
 
 struct run_result {
@@ -40,6 +48,11 @@ std::vector<std::string> program_command();
 bool program_is_windows();
 
 run_result run_program(const run_options& options);
+
+// Has the program under test run with the system behaviour that `faults`
+// names (words of tests/e2e/preload/syscall_faults.cpp, separated by
+// commas), through a preloaded library. False when this build has none.
+bool preload_syscall_faults(run_options& options, const std::string& faults);
 
 // A fresh directory for one test.
 std::string make_temp_dir();

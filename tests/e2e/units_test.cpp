@@ -107,6 +107,26 @@ TEST(TypedNames, BlanksAroundANameAndFoldedPathsOpenTheNamedFile) {
   }
 }
 
+// A ".." after a symbolic link leads where the system takes it, from the
+// link's target; the absolute name keeps it so that it names that file.
+TEST(TypedNames, AParentStepAfterALinkLeadsFromTheLinksTarget) {
+  if (e2e::program_is_windows()) GTEST_SKIP() << "the original platform folds names by their text";
+  unit_dir d;
+  ASSERT_EQ(mkdir(d.path("real").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(d.path("real/sub").c_str(), 0777), 0);
+  ASSERT_EQ(symlink("real/sub", d.path("link").c_str()), 0);
+  d.put("real/in.dat", example_input());
+  ASSERT_EQ(unlink(d.path("in.dat").c_str()), 0);
+  auto res = d.run("link/../in.dat", "link/../out.dat");
+  EXPECT_EQ(res.status, 0) << res.err;
+  EXPECT_EQ(d.get("real/out.dat"), example_table());
+  EXPECT_FALSE(e2e::file_exists(d.path("out.dat")));
+
+  res = d.run("link/../missing.dat", "out.dat");
+  EXPECT_EQ(res.status, 29);
+  EXPECT_EQ(res.err, severe(29, "file not found", 1, d.shown("link/../missing.dat")));
+}
+
 TEST(OpenFailures, NumberUnitAndResolvedNameOfEachRefusal) {
   const std::string long_name(300, 'q');
   const std::string long_component(256, 'y');
@@ -156,19 +176,25 @@ TEST(OpenFailures, NumberUnitAndResolvedNameOfEachRefusal) {
   }
 }
 
+// Also on a file system without record locks: within one process the
+// units are told apart by the file itself, not by the locks.
 TEST(ShareMode, TheInputFileCannotBeOpenedAgainUnderAnyName) {
-  for (const std::string out : {"in.dat", " ./in.dat", "link.dat", "hard.dat"}) {
-    SCOPED_TRACE(out);
-    unit_dir d;
-    ASSERT_EQ(symlink("in.dat", d.path("link.dat").c_str()), 0);
-    ASSERT_EQ(link(d.path("in.dat").c_str(), d.path("hard.dat").c_str()), 0);
-    auto res = d.run("in.dat", out);
-    EXPECT_EQ(res.status, 30);
-    EXPECT_EQ(res.out, prompts);
-    const std::string typed = out.substr(out.find_first_not_of(' '));
-    const std::string resolved = typed.rfind("./", 0) == 0 ? typed.substr(2) : typed;
-    expect_system_text_then(res.err, severe(30, "open failure", 2, d.shown(resolved)));
-    EXPECT_EQ(d.get("in.dat"), example_input());
+  for (bool without_locks : {false, true}) {
+    for (const std::string out : {"in.dat", " ./in.dat", "link.dat", "hard.dat"}) {
+      SCOPED_TRACE(out + (without_locks ? " without locks" : ""));
+      unit_dir d;
+      ASSERT_EQ(symlink("in.dat", d.path("link.dat").c_str()), 0);
+      ASSERT_EQ(link(d.path("in.dat").c_str(), d.path("hard.dat").c_str()), 0);
+      auto o = d.options("in.dat\n" + out + "\n");
+      if (without_locks && !e2e::preload_syscall_faults(o, "nolock")) continue;
+      auto res = e2e::run_program(o);
+      EXPECT_EQ(res.status, 30);
+      EXPECT_EQ(res.out, prompts);
+      const std::string typed = out.substr(out.find_first_not_of(' '));
+      const std::string resolved = typed.rfind("./", 0) == 0 ? typed.substr(2) : typed;
+      expect_system_text_then(res.err, severe(30, "open failure", 2, d.shown(resolved)));
+      EXPECT_EQ(d.get("in.dat"), example_input());
+    }
   }
 }
 
@@ -284,6 +310,36 @@ TEST(Truncation, AnOutputFileIsLeftAsItWasWhenTheRunFailsBeforeItsFirstRecord) {
   }
 }
 
+// The old contents go before the first record comes: when they cannot be
+// cut, the file stays as it was, never the count record over the old tail.
+TEST(Truncation, AFailingCutLeavesTheOldFileWhole) {
+  unit_dir d;
+  std::string old_table;
+  for (int row = 0; row < 20; ++row) old_table += " an older table, longer than the new one\r\n";
+  d.put("out.dat", old_table);
+  auto o = d.options("in.dat\nout.dat\n");
+  if (!e2e::preload_syscall_faults(o, "ftruncate_eio")) GTEST_SKIP() << "no preloaded library";
+  auto res = e2e::run_program(o);
+  EXPECT_EQ(res.status, 38);
+  EXPECT_EQ(res.err, "forrtl: Input/output error\r\r\n" +
+                         severe(38, "error during write", 2, d.shown("out.dat")));
+  EXPECT_EQ(d.get("out.dat"), old_table);
+}
+
+// Standard output appended to a file (>>) is a disk file whose records go
+// to its end: the prompts follow what it held, and nothing of it is cut.
+TEST(Truncation, StandardOutputAppendedToAFileKeepsWhatItHeld) {
+  unit_dir d;
+  d.put("log.txt", "an earlier line\n");
+  auto o = d.options("in.dat\nout.dat\n");
+  o.stdout_file = d.path("log.txt");
+  o.stdout_append = true;
+  auto res = e2e::run_program(o);
+  EXPECT_EQ(res.status, 0) << res.err;
+  EXPECT_EQ(d.get("log.txt"), "an earlier line\n" + prompts);
+  EXPECT_EQ(d.get("out.dat"), example_table());
+}
+
 TEST(DeviceNames, TheConsoleTheStandardStreamsAndTheNullDevice) {
   enum where { out_file, on_stdout, on_stderr, nowhere };
   struct row {
@@ -338,6 +394,21 @@ TEST(ConsoleUnits, PromptsToFOR_TYPEAndNamesFromFOR_ACCEPT) {
   EXPECT_EQ(d.get("prompts.txt"), prompts);
   EXPECT_EQ(d.get("out.dat"), example_table());
   EXPECT_EQ(d.get("names.txt"), "in.dat\nout.dat\n");
+}
+
+// The console named in FOR_ACCEPT is the console unit that follows each
+// statement: the READs of the names take standard input.
+TEST(ConsoleUnits, TheConsoleNamedInFOR_ACCEPTReadsStandardInput) {
+  for (const char* name : {"CON", "con", "USER", "con.dat"}) {
+    SCOPED_TRACE(name);
+    unit_dir d;
+    auto o = d.options("in.dat\nout.dat\n");
+    o.env.push_back({"FOR_ACCEPT", name});
+    auto res = e2e::run_program(o);
+    EXPECT_EQ(res.status, 0) << res.err;
+    EXPECT_EQ(res.out, prompts);
+    EXPECT_EQ(d.get("out.dat"), example_table());
+  }
 }
 
 TEST(ConsoleUnits, AnEmptyVariableNamesNoFile) {

@@ -62,8 +62,10 @@ struct scripted_source {
     s->at += got;
     return {true, got, 0, error_class::none};
   }
+  bool console = false;  // a console that delivers a line per read
+  static bool line_console(void* context) { return static_cast<scripted_source*>(context)->console; }
   fmtio::byte_source source(bool single_byte, bool standard_input = false) {
-    return {read, this, single_byte, standard_input};
+    return {read, this, single_byte, standard_input, line_console};
   }
 };
 
@@ -121,12 +123,16 @@ TEST(RecordCutting, RecordsAreCutInPlaceOutOfTheReadAhead) {
   std::uint32_t error = 0;
   ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
   EXPECT_EQ(s.asks, std::vector<std::size_t>{64});
-  for (std::size_t start : {3u, 6u}) {
-    ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
-    EXPECT_EQ(u.c.record_start, start);
-  }
-  EXPECT_EQ(u.record(), "ef");
+  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
+  EXPECT_EQ(u.c.record_start, 3u);
+  EXPECT_EQ(u.record(), "cd");
   EXPECT_EQ(s.asks.size(), 1u) << "no read while the read-ahead holds a line";
+  // The last line has no line feed: it moves to the start, and only the
+  // end of the data (a read of nothing) ends it.
+  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
+  EXPECT_EQ(u.c.record_start, 0u);
+  EXPECT_EQ(u.record(), "ef");
+  EXPECT_EQ(s.asks, (std::vector<std::size_t>{64, 62}));
 }
 
 TEST(RecordCutting, BlockReadsAskForAllFreeSpaceAndTheBufferDoubles) {
@@ -148,14 +154,36 @@ TEST(RecordCutting, BlockReadsAskForAllFreeSpaceAndTheBufferDoubles) {
   EXPECT_EQ(s.asks.size(), 4u);
 }
 
-// A block read that delivers less than it asked for, without a line feed at
-// its end, ends the line there: a console line ended by end of input.
-TEST(RecordCutting, AShortBlockWithoutLineFeedEndsTheLine) {
-  unit_state u(8);
-  scripted_source s;
-  s.data = "abcdef";
-  s.chunk = 3;
-  EXPECT_EQ(all_records(u, s, false), (std::vector<std::string>{"abc", "def"}));
+// A block read that delivers less than it asked for ends the line only on a
+// console that delivers a line per read (the user typed end of input after
+// it). From a pipe or a FIFO it is a piece of the line, whatever the sizes
+// of the pieces; the line ends at its line feed or at the end of the data.
+TEST(RecordCutting, AShortBlockEndsTheLineOnlyOnALineConsole) {
+  struct row {
+    std::string data;
+    std::size_t chunk;
+    bool console;
+    std::vector<std::string> records;
+  };
+  const row rows[] = {
+      {"abcdef", 3, true, {"abc", "def"}},
+      {"abcdef", 3, false, {"abcdef"}},
+      {"abc\ndef\n", 2, false, {"abc", "def"}},
+      {"1.0 2.0 3.0\r\n4.0", 5, false, {"1.0 2.0 3.0", "4.0"}},
+      {"a\nbc\x1a", 1, false, {"a", "bc\x1a"}},
+      {"\x1a", 1, true, {}},
+      {"x", 1, true, {"x"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << '"' << r.data << "\" chunk " << r.chunk << " console "
+                                    << r.console);
+    unit_state u(8);
+    scripted_source s;
+    s.data = r.data;
+    s.chunk = r.chunk;
+    s.console = r.console;
+    EXPECT_EQ(all_records(u, s, false), r.records);
+  }
 }
 
 TEST(RecordCutting, SingleByteReadsTakeNothingAfterTheLineFeed) {
@@ -319,7 +347,8 @@ struct scripted_sink {
     if (s->end_fails) *code = 5;
     return !s->end_fails;
   }
-  fmtio::byte_sink sink() { return {write, end_file, this}; }
+  bool end_after = false;  // a standard handle: ended after the first record
+  fmtio::byte_sink sink() { return {write, end_file, this, end_after}; }
 };
 
 // Begins a record and writes `text` at the given column as a field would.
@@ -369,7 +398,9 @@ TEST(RecordOutput, ShortWritesContinueUntilTheRecordIsOut) {
   EXPECT_EQ(s.written, " THE INPUT FILE NAME\r\n");
 }
 
-TEST(RecordOutput, WriteFailuresKeepTheCodeAndNeverEndTheFile) {
+// A file the run-time opened was ended before the record; a standard
+// handle, which is ended after it, is never ended by a failing write.
+TEST(RecordOutput, WriteFailuresKeepTheCode) {
   struct row {
     std::size_t chunk;
     int fail_on;
@@ -377,38 +408,61 @@ TEST(RecordOutput, WriteFailuresKeepTheCodeAndNeverEndTheFile) {
   };
   // Refused at once; refused after part of the record; a write that takes
   // nothing and reports nothing.
-  for (row r : {row{SIZE_MAX, 1, 28}, row{5, 2, 28}, row{0, 0, 0}}) {
-    SCOPED_TRACE(r.fail_on);
-    unit_state u(8192);
-    u.c.truncate_pending = true;
-    scripted_sink s;
-    s.chunk = r.chunk;
-    s.fail_on = r.fail_on;
-    fmtio::begin_record(&u.c);
-    place(u.c, 1, "0123456789");
-    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::msg::write_error);
-    EXPECT_EQ(u.c.system_error, r.code);
-    EXPECT_TRUE(s.ends.empty());
-    EXPECT_EQ(u.c.record_count, 0);
+  for (bool end_after : {false, true}) {
+    for (row r : {row{SIZE_MAX, 1, 28}, row{5, 2, 28}, row{0, 0, 0}}) {
+      SCOPED_TRACE(testing::Message() << r.fail_on << " end_after " << end_after);
+      unit_state u(8192);
+      u.c.truncate_pending = true;
+      scripted_sink s;
+      s.chunk = r.chunk;
+      s.fail_on = r.fail_on;
+      s.end_after = end_after;
+      fmtio::begin_record(&u.c);
+      place(u.c, 1, "0123456789");
+      EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::msg::write_error);
+      EXPECT_EQ(u.c.system_error, r.code);
+      EXPECT_EQ(s.ends, end_after ? std::vector<std::size_t>{} : std::vector<std::size_t>{0});
+      EXPECT_EQ(u.c.record_count, 0);
+    }
   }
 }
 
-TEST(RecordOutput, TheFileEndsRightAfterTheFirstRecordOnce) {
-  for (bool end_fails : {false, true}) {
-    SCOPED_TRACE(end_fails);
+// The file is ended where the first record goes before that record is
+// written, once; when the cut fails nothing of the record is written, so
+// the old contents stay whole. A standard handle is ended after the first
+// record instead.
+TEST(RecordOutput, TheFileEndsOnceAtTheFirstRecord) {
+  struct row {
+    bool end_after;
+    bool end_fails;
+    std::string written;  // after the first record
+    std::int64_t count;
+    std::size_t ended_at;
+  };
+  const row rows[] = {
+      {false, false, "first\r\n", 1, 0},
+      {false, true, "", 0, 0},
+      {true, false, "first\r\n", 1, 7},
+      {true, true, "first\r\n", 0, 7},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "end_after " << r.end_after << " end_fails " << r.end_fails);
     unit_state u(8192);
     u.c.truncate_pending = true;
     scripted_sink s;
-    s.end_fails = end_fails;
+    s.end_fails = r.end_fails;
+    s.end_after = r.end_after;
     fmtio::begin_record(&u.c);
     place(u.c, 1, "first");
-    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), end_fails ? runtime::msg::write_error : 0u);
+    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), r.end_fails ? runtime::msg::write_error : 0u);
     EXPECT_FALSE(u.c.truncate_pending);
-    EXPECT_EQ(u.c.system_error, end_fails ? 5u : 0u);
+    EXPECT_EQ(u.c.system_error, r.end_fails ? 5u : 0u);
+    EXPECT_EQ(s.written, r.written);
+    EXPECT_EQ(u.c.record_count, r.count);
     fmtio::begin_record(&u.c);
     place(u.c, 1, "second");
     EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
-    EXPECT_EQ(s.ends, std::vector<std::size_t>{7});
+    EXPECT_EQ(s.ends, std::vector<std::size_t>{r.ended_at});
   }
 }
 

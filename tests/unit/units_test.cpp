@@ -95,7 +95,10 @@ std::string full_path(const std::string& name) {
   return failed;
 }
 
-TEST(FullPath, FoldedLexicallyWithoutLookingAtTheFiles) {
+// Folded by the text alone, except a ".." after a symbolic link, which the
+// system resolves from the link's target: that one stays, and so does every
+// ".." after it.
+TEST(FullPath, FoldedLexicallyExceptAParentStepAfterALink) {
   // A link whose ".." leads elsewhere than the lexical fold does.
   char tmpl[] = "/tmp/relerr-units-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -120,7 +123,12 @@ TEST(FullPath, FoldedLexicallyWithoutLookingAtTheFiles) {
       {"/..", "/"},
       {"/a/b/../../..", "/"},
       {"/no/such/dir/../file", "/no/such/file"},
-      {dir + "/link/../x", dir + "/x"},
+      {dir + "/link/../x", dir + "/link/../x"},
+      {dir + "/link/./..//x/", dir + "/link/../x/"},
+      {dir + "/link/../../x", dir + "/link/../../x"},
+      {dir + "/link/..", dir + "/link/.."},
+      {dir + "/real/sub/../x", dir + "/real/x"},
+      {dir + "/link/missing/../x", dir + "/link/x"},
       {"x/../y", cwd + "/y"},
       {"data.txt", cwd + "/data.txt"},
       {".", cwd},
