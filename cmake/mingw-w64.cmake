@@ -1,5 +1,5 @@
 # Cross-building the Windows program with the mingw-w64 compilers:
-#   cmake -S . -B /tmp/build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 #         -DRELERR_BUILD_TESTS=OFF
 # The unit and end-to-end tests are built natively; the end-to-end suite then
 # drives the resulting relerr.exe under an emulator (scripts/test_windows.sh).
