@@ -1,9 +1,12 @@
-// The process entry: run-time start-up, then the main sequence inside the
-// entry exception filter. The program takes no command-line arguments.
+// The process entry: the command-line requests for the usage and the
+// version, otherwise run-time start-up, then the main sequence inside the
+// entry exception filter. Any other argument is ignored.
+#include "app/command_line.h"
 #include "app/main_sequence.h"
 #include "runtime/startup.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (app::answer_command_line(argc, argv)) return 0;
   runtime::for_rtl_init_();
   return runtime::run_main_sequence(app::main_sequence);
 }

@@ -9,6 +9,7 @@
 # tests/fuzz_regressions/.
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$here/scripts/packages.sh"
 
 # The seed corpus of each target.
 fuzz_corpus_of() {
@@ -28,21 +29,8 @@ fuzz_max_len_of() {
   esac
 }
 
-# Installs those of the given Debian packages that are missing.
-install_missing_packages() {
-  local need=()
-  for pkg in "$@"; do
-    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-  done
-  if [ "${#need[@]}" -gt 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq "${need[@]}"
-  fi
-}
-
 fuzz_install_tools() {
-  install_missing_packages cmake make libgtest-dev clang-14 libclang-rt-14-dev
+  need_packages cmake make libgtest-dev "clang-$RELERR_CLANG_VERSION" "libclang-rt-$RELERR_CLANG_VERSION-dev"
 }
 
 # The program installs an alternate signal stack and handlers for the fault
@@ -55,14 +43,14 @@ sanitizer_environment() {
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 }
 
-# Builds the targets with clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer in $1.
+# Builds the targets with clang (release RELERR_CLANG_VERSION), libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer in $1.
 fuzz_build() {
   local build="$1"
   fuzz_install_tools
-  cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER="clang++-$RELERR_CLANG_VERSION" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DRELERR_SANITIZE=ON -DRELERR_FUZZ=ON -DRELERR_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+  cmake --build "$build" -j "${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}" >/dev/null
 }
 
 # A sanitizer report aborts, so that libFuzzer keeps the input. The scratch

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -110,6 +111,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* tmp = std::getenv("TMPDIR");
   dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/relerr_fuzz_program_" + std::to_string(getpid());
   mkdir(dir.c_str(), 0700);
+  // The directory is this process's scratch space and goes with it.
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  });
   spit(dir + "/names.txt", "in.dat\nout.dat\n");
   return 0;
 }

@@ -8,13 +8,22 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$here/build}")"
 png="$(realpath -m "${2:-$here/docs/relerr_example.png}")"
 
+command -v gnuplot >/dev/null 2>&1 || {
+  echo "plot_example.sh: needs gnuplot; install it with: sudo apt-get install gnuplot-nox" >&2
+  exit 1
+}
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target relerr -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+cmake --build "$build" --target relerr -j "${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}" >/dev/null
 
-work="$(mktemp -d)"
+# The program keeps the first 80 characters of a typed name: it runs in a
+# directory of its own under the build directory, on a copy of the example.
+work="$build/plot"
+rm -rf "$work"
+mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-printf '%s\n' "$here/examples/u238_capture.dat" table.out | "$build/relerr" >/dev/null
+cp "$here/examples/u238_capture.dat" u238_capture.dat
+printf '%s\n' u238_capture.dat table.out | "$build/relerr" >/dev/null
 # The table's lines end in CR LF and its first two lines are the count and
 # the header: drop both for gnuplot.
 tail -n +3 table.out | tr -d '\r' >points.dat

@@ -1,26 +1,51 @@
 #!/usr/bin/env bash
-# Builds relerr and runs every test: the Windows build's end-to-end suite
-# under Wine, the sanitizer build, the short fuzz run, and last the unit and
-# end-to-end tests of the native build. Installs missing packages when run
-# as root. Usage: bash scripts/run_tests.sh [build-dir]
+# Builds relerr and runs every test. First the native build and its unit and
+# end-to-end tests through ctest, which need nothing beyond the compiler and
+# GoogleTest; then the stages that need further tools, one after the other,
+# each in a build directory of its own under the given one. A stage installs
+# the packages it misses when run as root and otherwise fails with one line
+# that names them. A failed stage does not keep the later ones from running;
+# the command passes only when every stage passed.
+# Usage: bash scripts/run_tests.sh [build-dir]   (default build/)
+# Environment: RELERR_JOBS (parallel jobs, default: all processors),
+# RELERR_CLANG_VERSION (the clang of the fuzz stage, default 14).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$here/build}")"
-jobs="$(nproc 2>/dev/null || echo 2)"
+export RELERR_JOBS="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+
+# Whatever the stages and the tools they run put in the temporary directory
+# stays under the build directory and goes when the command ends.
+mkdir -p "$build/tmp"
+export TMPDIR="$build/tmp"
+trap 'rm -rf "$TMPDIR"' EXIT
+
+failed=()
+stage() {
+  local name="$1"
+  shift
+  echo "=== $name"
+  if "$@"; then echo "=== $name: passed"; else echo "=== $name: FAILED"; failed+=("$name"); fi
+}
 
 echo "=== native build"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$jobs"
+# Every option this build relies on is set here, whatever the cache holds
+# from an earlier configuration of the same directory.
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DRELERR_BUILD_TESTS=ON -DRELERR_SANITIZE=OFF -DRELERR_FUZZ=OFF
+cmake --build "$build" -j "$RELERR_JOBS"
+stage "native tests" ctest --test-dir "$build" --output-on-failure -j "$RELERR_JOBS"
 
-echo "=== Windows build under Wine"
-RELERR_WIN_BUILD="$build-win" bash "$here/scripts/test_windows.sh" "$build"
+# The stages that need more than the native build, one line each.
+stage "Windows build under Wine" env RELERR_WIN_BUILD="$build/windows" \
+  RELERR_WINEPREFIX="$build/wineprefix" bash "$here/scripts/test_windows.sh" "$build"
+stage "sanitizers" bash "$here/scripts/test_sanitizers.sh" "$build/sanitizers"
+stage "short fuzz run" bash "$here/scripts/fuzz_short.sh" "$build/fuzz-short"
 
-for stage in test_sanitizers fuzz_short; do
-  if [ -f "$here/scripts/$stage.sh" ]; then
-    echo "=== $stage"
-    bash "$here/scripts/$stage.sh" "$build-$stage"
-  fi
-done
-
-echo "=== native tests"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+if [ "${#failed[@]}" -gt 0 ]; then
+  printf 'run_tests.sh: failed stages:' >&2
+  printf ' "%s"' "${failed[@]}" >&2
+  echo >&2
+  exit 1
+fi
+echo "run_tests.sh: every stage passed"

@@ -3,29 +3,31 @@
 # UndefinedBehaviorSanitizer in a build directory of their own, then the
 # shipped example run under valgrind's memcheck on a plain build.
 # Usage: bash scripts/test_sanitizers.sh [build-dir]   (default build-asan;
-# the plain build for valgrind goes to <build-dir>-valgrind)
+# the plain build for valgrind goes to <build-dir>/valgrind)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build-asan}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 source "$here/fuzz/common.sh"
-install_missing_packages cmake g++ make libgtest-dev valgrind
+need_packages cmake g++ make libgtest-dev valgrind
 # abort_on_error stays off here: a sanitizer report ends the run with status
 # 1, which no test expects, rather than with an abort signal that the
 # program's own handlers could turn into something that looks like a result.
 sanitizer_environment
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_SANITIZE=ON >/dev/null
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=ON -DRELERR_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 # memcheck on the shipped example, names from a file: no error and nothing
 # definitely lost (a sanitizer build cannot run under valgrind, so a plain one).
-plain="$build-valgrind"
+plain="$build/valgrind"
 cmake -S "$here" -B "$plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF >/dev/null
 cmake --build "$plain" -j "$jobs" --target relerr
-work="$(mktemp -d)"
+work="$plain/run"
+rm -rf "$work"
+mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 cp "$here/examples/u238_capture.dat" "$work/in.dat"
 printf 'in.dat\nout.dat\n' >"$work/names.txt"

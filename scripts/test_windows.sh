@@ -2,16 +2,21 @@
 # Cross-builds relerr.exe with mingw-w64 and runs the end-to-end suite, built
 # natively, against it under Wine, headless, in a Wine prefix of its own.
 # Usage: bash scripts/test_windows.sh [native-build-dir]
-#   native-build-dir  an existing native build with the tests (its e2e_tests
-#                     is used as it is); default: a fresh build in /tmp.
-# Environment: RELERR_WIN_BUILD (the cross build, default /tmp/relerr-build-win),
-# RELERR_WINEPREFIX (default /tmp/relerr-wineprefix); extra arguments for the
-# test program in RELERR_E2E_ARGS (e.g. --gtest_filter=...).
+#   native-build-dir  the native build whose e2e_tests runs the suite
+#                     (default build/); configured with the tests and
+#                     brought up to date first.
+# Environment: RELERR_WIN_BUILD (the cross build, default
+# <native-build-dir>/windows), RELERR_WINEPREFIX (default
+# <native-build-dir>/wineprefix), RELERR_JOBS (parallel jobs); extra
+# arguments for the test program in RELERR_E2E_ARGS (e.g. --gtest_filter=...).
+# Only the Wine server that this script starts is stopped at the end, and
+# Wine's own temporary files stay in the cross build.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-win_build="${RELERR_WIN_BUILD:-/tmp/relerr-build-win}"
-native_build="${1:-/tmp/relerr-build-native}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+source "$here/scripts/packages.sh"
+native_build="$(realpath -m "${1:-$here/build}")"
+win_build="$(realpath -m "${RELERR_WIN_BUILD:-$native_build/windows}")"
+jobs="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 find_wine() {
   local w
@@ -27,23 +32,9 @@ find_wineserver() {
 }
 
 # ---------------------------------------------------------------- tools
-missing=()
-command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64)
-[ -n "$(find_wine)" ] || missing+=(wine64)
-if [ ! -d "$native_build" ] || [ ! -x "$native_build/tests/e2e_tests" ]; then
-  command -v cmake >/dev/null 2>&1 || missing+=(cmake)
-  command -v g++ >/dev/null 2>&1 || missing+=(g++)
-  [ -e /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
-fi
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "test_windows.sh: missing packages: ${missing[*]} (install them as root)" >&2
-    exit 1
-  fi
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-fi
+need_packages cmake g++ make libgtest-dev g++-mingw-w64-x86-64 wine64
 wine="$(find_wine)"
+[ -n "$wine" ] || { echo "test_windows.sh: no wine64 program found" >&2; exit 1; }
 wineserver="$(find_wineserver "$wine")"
 
 # ---------------------------------------------------------------- builds
@@ -58,35 +49,42 @@ if x86_64-w64-mingw32-objdump -p "$exe" | grep -i 'DLL Name' | grep -Eiq 'libstd
   exit 1
 fi
 
-if [ ! -x "$native_build/tests/e2e_tests" ]; then
-  cmake -S "$here" -B "$native_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$native_build" --target e2e_tests -j "$jobs"
-fi
+# The suite comes from the native build, configured with its tests whatever
+# its cache held before (a build made without them may keep an old program).
+cmake -S "$here" -B "$native_build" -DRELERR_BUILD_TESTS=ON >/dev/null
+cmake --build "$native_build" --target e2e_tests -j "$jobs" >/dev/null
 
 # ---------------------------------------------------------------- wine
-export WINEPREFIX="${RELERR_WINEPREFIX:-/tmp/relerr-wineprefix}"
+export WINEPREFIX="$(realpath -m "${RELERR_WINEPREFIX:-$native_build/wineprefix}")"
 export WINEDEBUG=-all
+# Wine keeps its server's socket in a directory under TMPDIR.
+export TMPDIR="$win_build/tmp"
+mkdir -p "$TMPDIR"
 # No installers for the browser and .NET components, no display: the
 # program is a console program and CI has no X server.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "test_windows.sh: creating the Wine prefix $WINEPREFIX"
-  "$wine" wineboot -i >"$WINEPREFIX.log" 2>&1 || { cat "$WINEPREFIX.log" >&2; exit 1; }
+  "$wine" wineboot -i >"$win_build/wineboot.log" 2>&1 || { cat "$win_build/wineboot.log" >&2; exit 1; }
   "$wineserver" -w
 fi
 # One server for the whole suite, and the prefix's background processes
 # started now: started by the first test's run they would hold that run's
-# output pipes open. (-p fails when the server is already running.)
-"$wineserver" -p || true
-trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+# output pipes open. -p fails when a server for this prefix already runs;
+# that one is not ours to stop.
+cleanup() { rm -rf "$win_build/e2e_tmp"; }
+if "$wineserver" -p 2>/dev/null; then
+  cleanup() {
+    "$wineserver" -k >/dev/null 2>&1 || true
+    "$wineserver" -w >/dev/null 2>&1 || true
+    rm -rf "$win_build/e2e_tmp" "$TMPDIR"
+  }
+fi
+trap cleanup EXIT
 "$wine" "$exe" </dev/null >/dev/null 2>&1 || true
 
 # ---------------------------------------------------------------- suite
-tmp="$(mktemp -d /tmp/relerr-e2e-win.XXXXXX)"
 echo "test_windows.sh: e2e suite against $wine $exe"
-status=0
-RELERR_PROGRAM="$wine $exe" RELERR_TEST_TMP="$tmp" \
-  "$native_build/tests/e2e_tests" ${RELERR_E2E_ARGS:-} || status=$?
-rm -rf "$tmp"
-exit "$status"
+RELERR_PROGRAM="$wine $exe" RELERR_TEST_TMP="$win_build/e2e_tmp" \
+  "$native_build/tests/e2e_tests" ${RELERR_E2E_ARGS:-}

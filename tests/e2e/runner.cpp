@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
@@ -30,8 +31,9 @@ void child_environment(const run_options& o) {
   if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(127);
 }
 
-[[noreturn]] void exec_program() {
+[[noreturn]] void exec_program(const run_options& o) {
   std::vector<std::string> cmd = program_command();
+  cmd.insert(cmd.end(), o.args.begin(), o.args.end());
   std::vector<char*> argv;
   for (auto& w : cmd) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -85,6 +87,34 @@ void drain(std::vector<std::pair<int, std::string*>> fds, clock_type::time_point
   for (auto& f : fds) ::close(f.first);
 }
 
+// The directories made for the tests of this process, removed when it ends
+// (a run of the suite makes about a hundred megabytes of them) unless
+// RELERR_KEEP_TEST_TMP is set, for looking at what a test left.
+class temp_dirs {
+ public:
+  void add(std::string dir) { dirs_.push_back(std::move(dir)); }
+  ~temp_dirs() {
+    const char* keep = std::getenv("RELERR_KEEP_TEST_TMP");
+    if (keep && *keep) return;
+    for (const auto& d : dirs_) remove_tree(d);
+  }
+
+ private:
+  // Tests take permissions away from files and directories; the owner gets
+  // them back first, so that the tree can be walked and emptied.
+  static void remove_tree(const std::filesystem::path& p) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(p, ec))) {
+      fs::permissions(p, fs::perms::owner_all, fs::perm_options::add, ec);
+      for (const auto& entry : fs::directory_iterator(p, ec)) remove_tree(entry.path());
+    }
+    fs::remove(p, ec);
+  }
+  std::vector<std::string> dirs_;
+};
+temp_dirs made_dirs;
+
 }  // namespace
 
 std::vector<std::string> program_command() {
@@ -106,12 +136,14 @@ std::string source_dir() { return RELERR_SOURCE_DIR; }
 
 std::string make_temp_dir() {
   const char* base = std::getenv("RELERR_TEST_TMP");
+  if (!base || !*base) base = std::getenv("TMPDIR");
   std::string root = base && *base ? base : "/tmp";
   mkdir(root.c_str(), 0777);
   std::string tmpl = root + "/relerr-XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) return root;
+  made_dirs.add(buf.data());
   return buf.data();
 }
 
@@ -182,7 +214,7 @@ run_result run_program(const run_options& o) {
     if (o.close_stdout) ::close(1);
     if (o.close_stderr) ::close(2);
     child_environment(o);
-    exec_program();
+    exec_program(o);
   }
   ::close(in[0]);
   ::close(out[1]);
@@ -225,7 +257,7 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
     ::close(err[0]);
     ::close(err[1]);
     child_environment(o);
-    exec_program();
+    exec_program(o);
   }
   ::close(err[1]);
   fcntl(master, F_SETFL, O_NONBLOCK);

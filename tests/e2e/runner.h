@@ -13,6 +13,7 @@
 namespace e2e {
 
 struct run_options {
+  std::vector<std::string> args;  // command-line arguments after the program
   std::string input;             // standard input
   bool input_from_file = false;  // redirect from a file instead of a pipe
   std::vector<std::pair<std::string, std::string>> env;  // set for the run
@@ -54,7 +55,9 @@ run_result run_program(const run_options& options);
 // commas), through a preloaded library. False when this build has none.
 bool preload_syscall_faults(run_options& options, const std::string& faults);
 
-// A fresh directory for one test.
+// A fresh directory for one test, under RELERR_TEST_TMP (else TMPDIR, else
+// /tmp); removed with everything in it when the test program ends, unless
+// RELERR_KEEP_TEST_TMP is set.
 std::string make_temp_dir();
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
