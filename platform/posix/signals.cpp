@@ -12,7 +12,11 @@
 #include <execinfo.h>
 #include <pthread.h>
 #include <signal.h>
+#if defined(__APPLE__)
+#include <sys/ucontext.h>  // <ucontext.h> is only for the old context routines there
+#else
 #include <ucontext.h>
+#endif
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +25,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/internal.h"
+#include "platform/posix/per_system.h"
 
 namespace platform {
 
@@ -49,7 +54,13 @@ struct fault_point {
 fault_point fault_point_of(const void* context) {
   const auto* uc = static_cast<const ucontext_t*>(context);
   fault_point at;
-#if defined(__x86_64__)
+#if defined(__APPLE__) && defined(__x86_64__)
+  at.pc = static_cast<std::uintptr_t>(uc->uc_mcontext->__ss.__rip);
+  at.sp = static_cast<std::uintptr_t>(uc->uc_mcontext->__ss.__rsp);
+#elif defined(__APPLE__) && defined(__aarch64__)
+  at.pc = static_cast<std::uintptr_t>(uc->uc_mcontext->__ss.__pc);
+  at.sp = static_cast<std::uintptr_t>(uc->uc_mcontext->__ss.__sp);
+#elif defined(__x86_64__)
   at.pc = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
   at.sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
 #elif defined(__i386__)
@@ -177,16 +188,8 @@ void install_exception_handler(exception_handler handler) {
   // The first stack walk may load the unwinder; do it now, not in a fault.
   void* warm[4];
   backtrace(warm, 4);
-  ssize_t n = ::readlink("/proc/self/exe", executable_path, sizeof executable_path - 1);
-  executable_path[n > 0 ? n : 0] = '\0';
-
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-    void* low = nullptr;
-    std::size_t size = 0;
-    if (pthread_attr_getstack(&attr, &low, &size) == 0) main_stack_low = reinterpret_cast<std::uintptr_t>(low);
-    pthread_attr_destroy(&attr);
-  }
+  find_executable_path(executable_path, sizeof executable_path);
+  main_stack_low = main_thread_stack_low();
 
   static void* alternate = std::malloc(alternate_stack_size);
   if (alternate != nullptr) {
