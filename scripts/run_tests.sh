@@ -15,6 +15,8 @@ cmake --build "$build" -j "$jobs"
 echo "=== Windows build under Wine"
 RELERR_WIN_BUILD="$build-win" bash "$here/scripts/test_windows.sh" "$build"
 
+bash "$here/scripts/test_other_builds.sh" "$build"
+
 for stage in test_sanitizers fuzz_short; do
   if [ -f "$here/scripts/$stage.sh" ]; then
     echo "=== $stage"

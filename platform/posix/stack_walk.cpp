@@ -1,7 +1,7 @@
 // The stack walk of the POSIX backend: the return addresses of the calling
 // frames from the C library's backtrace, started at the point of the
 // exception being handled when there is one, and each frame's module from
-// the loader.
+// the loader, or the program's own file when it is linked statically.
 #include <dlfcn.h>
 #include <execinfo.h>
 
@@ -34,6 +34,10 @@ int walk_stack(frame* frames, int max) {
       }
     }
   }
+  // A program linked statically has no loader that knows its code, not even
+  // this function's: every frame is then the program's own.
+  Dl_info self{};
+  const bool no_loader = dladdr(reinterpret_cast<void*>(&walk_stack), &self) == 0;
   int count = 0;
   for (int i = first; i < n && count < max; ++i, ++count) {
     frame& f = frames[count];
@@ -43,6 +47,8 @@ int walk_stack(frame* frames, int max) {
     const char* name = nullptr;
     if (dladdr(pcs[i], &info) != 0 && info.dli_fname != nullptr)
       name = info.dli_fname[0] != '\0' ? info.dli_fname : executable_path;
+    else if (no_loader)
+      name = executable_path;
     if (name != nullptr) {
       std::size_t len = std::strlen(name);
       if (len >= sizeof f.module) len = sizeof f.module - 1;
