@@ -53,9 +53,9 @@ constexpr device_path device_paths[] = {
     {"COM4", "/dev/ttyS3"},
 };
 #else
-// macOS and the others have no fixed names for printers and serial lines
-// (a serial line appears as /dev/cu.<driver name>), so those device names
-// find no device, as an absent device file does on Linux.
+// Elsewhere printers and serial lines have no names that hold from one
+// machine to the next (macOS names a serial line /dev/cu.<driver name>), so
+// those device names find no device, as an absent device file on Linux.
 constexpr device_path device_paths[] = {
     {"NUL", "/dev/null"}, {"CONIN$", "/dev/tty"}, {"CONOUT$", "/dev/tty"}, {"CON", "/dev/tty"},
     {"PRN", nullptr},     {"LPT1", nullptr},      {"LPT2", nullptr},       {"LPT3", nullptr},
