@@ -19,19 +19,18 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix/per_system.h"
 
 namespace platform {
+
+using namespace posix_detail;
+
 namespace {
 
 // Errors of the original platform that POSIX has no errno for. They lie far
 // above every errno value.
 constexpr sys_error sharing_violation_code = 0x20000020u;
 constexpr sys_error invalid_name_code = 0x2000007Bu;
-
-// The share mode is kept with an open-file-description lock on one byte far
-// beyond any real data: readers of the program share it, a writer holds it
-// alone. Other programs that do not lock are not affected.
-constexpr off_t share_lock_offset = static_cast<off_t>(LLONG_MAX - 1);
 
 int dup_above_standard(int fd) {
   if (fd < 0 || fd > 2) return fd;
@@ -42,38 +41,6 @@ int dup_above_standard(int fd) {
   ::close(fd);
   errno = saved;
   return moved;
-}
-
-// False only when another connection holds the file against this one; a
-// file system without locks shares the file as if nobody held it.
-bool take_share_lock(int fd, bool writing) {
-  struct flock lk {};
-  lk.l_type = writing ? F_WRLCK : F_RDLCK;
-  lk.l_whence = SEEK_SET;
-  lk.l_start = share_lock_offset;
-  lk.l_len = 1;
-  if (fcntl(fd, F_OFD_SETLK, &lk) == 0) return true;
-  return errno != EAGAIN && errno != EACCES;
-}
-
-struct device_path {
-  const char* name;
-  const char* path;
-};
-
-// What the device names stand for on this platform.
-constexpr device_path device_paths[] = {
-    {"NUL", "/dev/null"},      {"CONIN$", "/dev/tty"},    {"CONOUT$", "/dev/tty"},
-    {"CON", "/dev/tty"},       {"PRN", "/dev/lp0"},       {"LPT1", "/dev/lp0"},
-    {"LPT2", "/dev/lp1"},      {"LPT3", "/dev/lp2"},      {"LPT4", "/dev/lp3"},
-    {"COM1", "/dev/ttyS0"},    {"COM2", "/dev/ttyS1"},    {"COM3", "/dev/ttyS2"},
-    {"COM4", "/dev/ttyS3"},
-};
-
-const char* device_file(const char* name) {
-  for (const auto& d : device_paths)
-    if (strcasecmp(d.name, name) == 0) return d.path;
-  return nullptr;
 }
 
 // Whether a ".." after the first w bytes of path (a folded absolute path)
@@ -145,9 +112,8 @@ bool system_message(sys_error code, char* buf, std::size_t size) {
   char local[256];
   if (!text) {
     if (code > 4095) return false;
-    // The GNU strerror_r returns its text, which may not be in local.
-    text = strerror_r(static_cast<int>(code), local, sizeof local);
-    if (!text || std::strncmp(text, "Unknown error", 13) == 0) return false;
+    text = errno_text(static_cast<int>(code), local, sizeof local);
+    if (!text) return false;
   }
   std::size_t n = std::strlen(text);
   constexpr std::size_t m = sizeof line_end - 1;
@@ -163,8 +129,9 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
   if (std::memchr(name, '\0', length) != nullptr) return invalid_name_code;
   const char* path = name;
   if (device) {
-    path = device_file(name);
-    if (!path) return static_cast<sys_error>(ENODEV);
+    bool absent = false;
+    path = device_file(name, &absent);
+    if (!path) return static_cast<sys_error>(absent ? ENOENT : ENODEV);
   }
   bool writing = acc == access::read_write;
   struct stat st {};

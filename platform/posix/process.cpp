@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/internal.h"
+#include "platform/posix/per_system.h"
 
 #if defined(__i386__)
 #include <fpu_control.h>
@@ -45,18 +46,6 @@ using namespace posix_detail;
 namespace {
 
 thread_local bool this_thread_ends_process = false;
-
-bool tracer_attached() {
-  int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buf[4096];
-  ssize_t n = ::read(fd, buf, sizeof buf - 1);
-  ::close(fd);
-  if (n <= 0) return false;
-  buf[n] = '\0';
-  const char* p = std::strstr(buf, "TracerPid:");
-  return p != nullptr && std::strtol(p + 10, nullptr, 10) != 0;
-}
 
 }  // namespace
 

@@ -11,7 +11,11 @@
 // system exception codes of the run-time's exception table.
 #include <pthread.h>
 #include <signal.h>
+#if defined(__APPLE__)
+#include <sys/ucontext.h>  // <ucontext.h> is only for the old context routines there
+#else
 #include <ucontext.h>
+#endif
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +24,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/internal.h"
+#include "platform/posix/per_system.h"
 
 namespace platform {
 
@@ -48,7 +53,13 @@ struct fault_point {
 fault_point fault_point_of(const void* context) {
   const auto* uc = static_cast<const ucontext_t*>(context);
   fault_point at;
-#if defined(__x86_64__)
+#if defined(__APPLE__) && defined(__x86_64__)
+  at.pc = static_cast<std::uintptr_t>(uc->uc_mcontext->__ss.__rip);
+  at.sp = static_cast<std::uintptr_t>(uc->uc_mcontext->__ss.__rsp);
+#elif defined(__APPLE__) && defined(__aarch64__)
+  at.pc = static_cast<std::uintptr_t>(uc->uc_mcontext->__ss.__pc);
+  at.sp = static_cast<std::uintptr_t>(uc->uc_mcontext->__ss.__sp);
+#elif defined(__x86_64__)
   at.pc = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
   at.sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
 #elif defined(__i386__)
@@ -174,18 +185,10 @@ void install_exception_handler(exception_handler handler) {
   // on the original platform, instead of ending the process by a signal.
   ::signal(SIGPIPE, SIG_IGN);
 
-  ssize_t n = ::readlink("/proc/self/exe", executable_path, sizeof executable_path - 1);
-  executable_path[n > 0 ? n : 0] = '\0';
+  find_executable_path(executable_path, sizeof executable_path);
   // The first stack walk may load the unwinder; do it now, not in a fault.
   prepare_stack_walk();
-
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-    void* low = nullptr;
-    std::size_t size = 0;
-    if (pthread_attr_getstack(&attr, &low, &size) == 0) main_stack_low = reinterpret_cast<std::uintptr_t>(low);
-    pthread_attr_destroy(&attr);
-  }
+  main_stack_low = main_thread_stack_low();
 
   static void* alternate = std::malloc(alternate_stack_size);
   if (alternate != nullptr) {

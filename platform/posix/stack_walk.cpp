@@ -6,7 +6,8 @@
 // After a fault the walk passes through the signal frame, whose unwind
 // information restores the interrupted registers, and starts at the frame
 // whose code address is the one of the saved context. Each frame's module
-// comes from a table of the loaded modules. The walk takes its state on the
+// comes from a table of the loaded modules, or is the program's own file
+// when it is linked statically and no loader knows its code. The walk takes its state on the
 // stack and needs no allocation and no lock: the table and the unwinder's
 // first use are made at install time.
 #include <dlfcn.h>

@@ -41,6 +41,20 @@ TEST_F(missing_input, SevereLineThenTracebackAndTheMessageIdAsStatus) {
   EXPECT_NE(rest.find("Unknown               Unknown  Unknown\r\n"), std::string::npos) << rest;
 }
 
+// The innermost frame is the program's own code, so its image column names
+// the program's file, also where no loader is there to ask (a statically
+// linked program).
+TEST_F(missing_input, TheInnermostFrameNamesTheProgramsOwnFile) {
+  const std::string program = e2e::program_command().back();
+  const std::string file = program.substr(program.find_last_of("/\\") + 1);
+  auto r = e2e::run_program(options());
+  ASSERT_EQ(r.err.compare(0, line29().size(), line29()), 0) << r.err;
+  const std::size_t first_frame = r.err.find('\n', line29().size()) + 1;
+  ASSERT_NE(first_frame, 0u) << r.err;
+  const std::string image = r.err.substr(first_frame, 17);
+  EXPECT_EQ(image, (file + std::string(17, ' ')).substr(0, 17)) << r.err;
+}
+
 TEST_F(missing_input, WithoutStackTraceTheErrorStreamHoldsOneLine) {
   auto o = options();
   o.env = {{"FOR_DISABLE_STACK_TRACE", "1"}};

@@ -13,8 +13,10 @@
 #include <fcntl.h>
 #include <random>
 #include <string>
-#include <sys/mount.h>
 #include <sys/resource.h>
+#if defined(__linux__)
+#include <sys/mount.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,7 +65,9 @@ struct faults : ::testing::Test {
     put("names.txt", "in.dat\nout.dat\n");
   }
   void TearDown() override {
+#if defined(__linux__)
     if (!mounted.empty()) umount2(mounted.c_str(), MNT_DETACH);
+#endif
   }
 
   static std::string example() {
@@ -86,6 +90,8 @@ struct faults : ::testing::Test {
   }
 
   // A tmpfs at dir/name; false (and the reason) when this sandbox allows none.
+  // The small file systems are Linux's tmpfs: elsewhere these tests skip.
+#if defined(__linux__)
   bool mount_tmpfs(const std::string& name, const char* data, std::string* why) {
     const std::string at = path(name);
     mkdir(at.c_str(), 0755);
@@ -103,6 +109,17 @@ struct faults : ::testing::Test {
     }
     return true;
   }
+#else
+  static constexpr const char* linux_only = "mounts a tmpfs: runs on Linux only";
+  bool mount_tmpfs(const std::string&, const char*, std::string* why) {
+    *why = linux_only;
+    return false;
+  }
+  bool remount_read_only(std::string* why) {
+    *why = linux_only;
+    return false;
+  }
+#endif
 };
 
 void expect_ended_by_itself(const e2e::run_result& r) {

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <pty.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -237,14 +237,60 @@ run_result run_program(const run_options& o) {
   return r;
 }
 
+namespace {
+
+// A new pseudo-terminal by the POSIX calls alone; the name of its terminal
+// side in *slave_name. -1 when the system gives none.
+int open_pseudo_terminal(std::string* slave_name) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return -1;
+  const char* name = nullptr;
+  if (grantpt(master) != 0 || unlockpt(master) != 0 || (name = ptsname(master)) == nullptr) {
+    ::close(master);
+    return -1;
+  }
+  *slave_name = name;
+  return master;
+}
+
+// In the child: a session of its own whose controlling terminal is the
+// terminal side, as standard input, output and error. Linux makes the first
+// terminal that a session leader opens its controlling one; the BSDs and
+// macOS want it asked for.
+void attach_terminal(const std::string& slave_name, int master) {
+  if (setsid() < 0) _exit(126);
+  int slave = ::open(slave_name.c_str(), O_RDWR);
+  if (slave < 0) _exit(126);
+#if defined(TIOCSCTTY)
+  ioctl(slave, TIOCSCTTY, 0);
+#endif
+  ::close(master);
+  for (int fd = 0; fd <= 2; ++fd) dup2(slave, fd);
+  if (slave > 2) ::close(slave);
+}
+
+}  // namespace
+
 run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& steps) {
   run_result r;
+  std::string slave_name;
+  int master = open_pseudo_terminal(&slave_name);
+  if (master < 0) return r;
   int err[2];
-  if (pipe(err)) return r;
+  if (pipe(err)) {
+    ::close(master);
+    return r;
+  }
   auto deadline = clock_type::now() + std::chrono::milliseconds(o.timeout_ms);
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  pid_t pid = fork();
+  if (pid < 0) {
+    ::close(master);
+    ::close(err[0]);
+    ::close(err[1]);
+    return r;
+  }
   if (pid == 0) {
+    attach_terminal(slave_name, master);
     // The terminal passes output bytes as the program writes them, so that
     // they compare with those of a pipe.
     termios t{};

@@ -381,6 +381,34 @@ TEST(DeviceNames, NullDeviceAsInputEndsAtTheFirstRead) {
   EXPECT_EQ(d.get("out.dat"), "");
 }
 
+// A printer name where the system has no printer device (Linux without the
+// device files, macOS and the others with no fixed printer names) is a file
+// that is not there, for either unit; no file of that name is created.
+TEST(DeviceNames, AnAbsentDeviceIsAFileNotFound) {
+  if (e2e::program_is_windows()) GTEST_SKIP() << "the original platform's devices are its own";
+  for (const char* dev : {"/dev/lp0", "/dev/lp1", "/dev/lp2", "/dev/lp3"})
+    if (e2e::file_exists(dev)) GTEST_SKIP() << dev << " is there";
+  struct row {
+    std::string in_typed, out_typed;
+    int unit;
+    std::string shown;  // the device name, cut at its dot
+  };
+  const row rows[] = {
+      {"LPT4", "out.dat", 1, "LPT4"},
+      {"prn.txt", "out.dat", 1, "prn"},
+      {"in.dat", "lpt1", 2, "lpt1"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.in_typed + "|" + r.out_typed);
+    unit_dir d;
+    auto res = d.run(r.in_typed, r.out_typed);
+    EXPECT_EQ(res.status, 29);
+    EXPECT_EQ(res.err, severe(29, "file not found", r.unit, r.shown));
+    EXPECT_FALSE(e2e::file_exists(d.path(r.shown)));
+    EXPECT_FALSE(e2e::file_exists(d.path("out.dat")));
+  }
+}
+
 TEST(ConsoleUnits, PromptsToFOR_TYPEAndNamesFromFOR_ACCEPT) {
   unit_dir d;
   d.put("names.txt", "in.dat\nout.dat\n");

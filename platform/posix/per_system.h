@@ -1,0 +1,43 @@
+// The services in which the POSIX systems that the backend runs on differ:
+// the lock that keeps a file's share mode, the C library's error texts, the
+// main thread's stack bounds, the program's own file, whether a debugger
+// traces the process, and the files behind the device names. Each has a
+// branch for Linux with glibc, one for macOS, and a portable one for every
+// other POSIX system; a build with RELERR_POSIX_PORTABLE defined takes the
+// portable branches on Linux too, so that they are run somewhere. Nothing
+// outside platform/posix includes this.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::posix_detail {
+
+// Takes the share-mode lock on fd, which belongs to the open file
+// description, so that the same file opened twice in one process conflicts
+// as it does between processes: readers share it, a writer holds it alone.
+// False only when another connection holds the file against this one; a
+// file system without locks shares the file as if nobody held it.
+bool take_share_lock(int fd, bool writing);
+
+// The C library's text for the errno value code, copied to buf; null when
+// the library has no text of its own for it.
+const char* errno_text(int code, char* buf, std::size_t size);
+
+// The lowest address of the calling thread's stack when it is the main
+// thread; 0 when the system does not say.
+std::uintptr_t main_thread_stack_low();
+
+// The path of the program's own file, as far as the system tells it, into
+// buf (empty when it tells nothing).
+void find_executable_path(char* buf, std::size_t size);
+
+// True when a debugger traces this process.
+bool tracer_attached();
+
+// The file that a device name opened by name stands for. Null with
+// *absent set: this system has no such device (file not found, as an
+// absent device file); null with *absent clear: not a device name.
+const char* device_file(const char* name, bool* absent);
+
+}  // namespace platform::posix_detail
