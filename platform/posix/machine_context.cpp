@@ -4,7 +4,11 @@
 // the system's register set for the architecture. One table per
 // architecture and system; where there is none, a fault has no dump.
 #include <signal.h>
+#if defined(__APPLE__)
+#include <sys/ucontext.h>  // <ucontext.h> is only for the old context routines there
+#else
 #include <ucontext.h>
+#endif
 
 #include <cstdint>
 
@@ -58,6 +62,43 @@ std::uintptr_t value_of(const ucontext_t& uc, int index) {
     case pc_slot: return static_cast<std::uintptr_t>(uc.uc_mcontext.pc);
     case pstate_slot: return static_cast<std::uintptr_t>(uc.uc_mcontext.pstate);
     default: return static_cast<std::uintptr_t>(uc.uc_mcontext.regs[index]);
+  }
+}
+#elif defined(__APPLE__) && defined(__x86_64__)
+// The thread state lists its registers as 64-bit words in this order; the
+// segment registers after the flags are no general registers.
+constexpr register_slot slots[] = {
+    {"Rax", 0},  {"Rbx", 1},  {"Rcx", 2},  {"Rdx", 3},  {"Rdi", 4},  {"Rsi", 5},
+    {"Rbp", 6},  {"Rsp", 7},  {"R8", 8},   {"R9", 9},   {"R10", 10}, {"R11", 11},
+    {"R12", 12}, {"R13", 13}, {"R14", 14}, {"R15", 15}, {"Rip", 16}, {"EFlags", 17},
+};
+std::uintptr_t value_of(const ucontext_t& uc, int index) {
+  const auto& ss = uc.uc_mcontext->__ss;
+  const std::uint64_t words[] = {ss.__rax, ss.__rbx, ss.__rcx, ss.__rdx, ss.__rdi, ss.__rsi,
+                                 ss.__rbp, ss.__rsp, ss.__r8,  ss.__r9,  ss.__r10, ss.__r11,
+                                 ss.__r12, ss.__r13, ss.__r14, ss.__r15, ss.__rip, ss.__rflags};
+  return static_cast<std::uintptr_t>(words[index]);
+}
+#elif defined(__APPLE__) && defined(__aarch64__)
+// X0 to X28, then the frame pointer, the link register, the stack pointer,
+// the program counter and the state, as the thread state lists them.
+constexpr int fp_slot = 29, lr_slot = 30, sp_slot = 31, pc_slot = 32, cpsr_slot = 33;
+constexpr register_slot slots[] = {
+    {"X0", 0},   {"X1", 1},   {"X2", 2},   {"X3", 3},   {"X4", 4},   {"X5", 5},   {"X6", 6},
+    {"X7", 7},   {"X8", 8},   {"X9", 9},   {"X10", 10}, {"X11", 11}, {"X12", 12}, {"X13", 13},
+    {"X14", 14}, {"X15", 15}, {"X16", 16}, {"X17", 17}, {"X18", 18}, {"X19", 19}, {"X20", 20},
+    {"X21", 21}, {"X22", 22}, {"X23", 23}, {"X24", 24}, {"X25", 25}, {"X26", 26}, {"X27", 27},
+    {"X28", 28}, {"Fp", fp_slot}, {"Lr", lr_slot}, {"Sp", sp_slot}, {"Pc", pc_slot}, {"Cpsr", cpsr_slot},
+};
+std::uintptr_t value_of(const ucontext_t& uc, int index) {
+  const auto& ss = uc.uc_mcontext->__ss;
+  switch (index) {
+    case fp_slot: return static_cast<std::uintptr_t>(ss.__fp);
+    case lr_slot: return static_cast<std::uintptr_t>(ss.__lr);
+    case sp_slot: return static_cast<std::uintptr_t>(ss.__sp);
+    case pc_slot: return static_cast<std::uintptr_t>(ss.__pc);
+    case cpsr_slot: return static_cast<std::uintptr_t>(ss.__cpsr);
+    default: return static_cast<std::uintptr_t>(ss.__x[index]);
   }
 }
 #else

@@ -11,7 +11,9 @@
 // stack and needs no allocation and no lock: the table and the unwinder's
 // first use are made at install time.
 #include <dlfcn.h>
-#include <link.h>
+#if !defined(__APPLE__)
+#include <link.h>  // the program-header walk; macOS has none
+#endif
 #include <unwind.h>
 
 #include <cstdint>
@@ -37,7 +39,8 @@ struct walk {
 
 // The loaded modules, their code and data ranges and file names, noted
 // when the walk is prepared, so that naming a frame's module takes no lock
-// of the loader. A module loaded later is asked of the loader itself.
+// of the loader. A module loaded later is asked of the loader itself, and
+// so is every module on macOS, which has no walk of the program headers.
 struct module_range {
   std::uintptr_t low, high;
   const char* name;  // the loader's own text, kept while the module stays
@@ -46,6 +49,7 @@ constexpr int module_room = 64;
 module_range modules[module_room];
 int module_count = 0;
 
+#if !defined(__APPLE__)
 int note_module(dl_phdr_info* info, std::size_t, void*) {
   std::uintptr_t low = UINTPTR_MAX, high = 0;
   for (int i = 0; i < info->dlpi_phnum; ++i) {
@@ -61,6 +65,7 @@ int note_module(dl_phdr_info* info, std::size_t, void*) {
   }
   return 0;
 }
+#endif
 
 void module_of(std::uintptr_t pc, char (&out)[sizeof(frame::module)]) {
   out[0] = '\0';
@@ -123,7 +128,9 @@ namespace posix_detail {
 // now. Needs executable_path filled in.
 void prepare_stack_walk() {
   module_count = 0;
+#if !defined(__APPLE__)
   dl_iterate_phdr(note_module, nullptr);
+#endif
   frame none[1];
   walk_from(1, none, 1);
 }
