@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix/internal.h"
 
 namespace platform {
 namespace {
@@ -257,6 +258,8 @@ std::size_t full_path(const char* name, char* buf, std::size_t size) {
 bool read(handle h, void* buf, std::size_t n, std::size_t* got) {
   *got = 0;
   ssize_t r = ::read(static_cast<int>(h), buf, n);
+  // A terminal that has hung up is the window closing, not a read error.
+  if (r <= 0 && n > 0) posix_detail::notice_terminal_hang_up(static_cast<int>(h));
   if (r < 0) return false;
   *got = static_cast<std::size_t>(r);
   return true;

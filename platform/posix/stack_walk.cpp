@@ -17,6 +17,7 @@ using namespace posix_detail;
 
 int walk_stack(frame* frames, int max) {
   if (max <= 0) return 0;
+  if (stack_walk_declined()) return -1;
   // Room for this function's own frame and those of a signal delivery.
   constexpr int own_frames = 8;
   constexpr int walk_room = 320;
@@ -39,6 +40,7 @@ int walk_stack(frame* frames, int max) {
     frame& f = frames[count];
     f.pc = reinterpret_cast<std::uintptr_t>(pcs[i]);
     f.module[0] = '\0';
+    if (module_name_at(f.pc, f.module, sizeof f.module) || exception_pc.load() != 0) continue;
     Dl_info info{};
     const char* name = nullptr;
     if (dladdr(pcs[i], &info) != 0 && info.dli_fname != nullptr)

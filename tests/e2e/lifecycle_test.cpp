@@ -62,6 +62,35 @@ TEST_F(terminal, HangUpIsWindowClose) {
   EXPECT_EQ(r.err, event_line("window-CLOSE"));
 }
 
+// Closing the terminal makes the waiting read fail at the moment the hang-up
+// signal arrives; the run must end as window close whichever comes first.
+TEST_F(terminal, ClosingTheTerminalAtEitherPromptIsWindowCloseEveryTime) {
+  constexpr int trials = 30;
+  for (bool second : {false, true}) {
+    int window_closes = 0;
+    for (int i = 0; i < trials; ++i) {
+      SCOPED_TRACE(std::string(second ? "second" : "first") + " prompt, trial " + std::to_string(i));
+      std::vector<e2e::tty_step> steps;
+      if (second) steps.push_back({first_prompt, "in.dat\n", 0, false});
+      steps.push_back({second ? second_prompt : first_prompt, "", 0, true});
+      auto r = e2e::run_on_terminal(options(), steps);
+      EXPECT_FALSE(r.timed_out);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, event_line("window-CLOSE"));
+      window_closes += r.status == 2 && r.err == event_line("window-CLOSE");
+    }
+    EXPECT_EQ(window_closes, trials) << (second ? "second" : "first") << " prompt";
+  }
+}
+
+TEST_F(terminal, TheEndOfFileKeyAtAPromptIsTheEndOfTheInput) {
+  auto o = options();
+  o.env = {{"FOR_DISABLE_STACK_TRACE", "1"}};
+  auto r = e2e::run_on_terminal(o, {{first_prompt, "\x04", 0, false}});
+  EXPECT_EQ(r.status, 24);
+  EXPECT_EQ(r.err, "forrtl: severe (24): end-of-file during read, unit -3, file CONIN$\r\r\n");
+}
+
 TEST_F(terminal, InterruptWhileReadingLeavesAConnectedOutputFileAsItWas) {
   // The input is a pipe that never delivers its data: the program has both
   // files connected and waits in the first read of unit 1.

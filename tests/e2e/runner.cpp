@@ -214,7 +214,8 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
     pollfd p[2] = {{master, POLLIN, 0}, {err[0], POLLIN, 0}};
     if (poll(p, 2, wait_ms) <= 0) return;
     ssize_t n;
-    while ((n = ::read(master, buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
+    while (master >= 0 && (n = ::read(master, buf, sizeof buf)) > 0)
+      r.out.append(buf, static_cast<std::size_t>(n));
     while ((n = ::read(err[0], buf, sizeof buf)) > 0) r.err.append(buf, static_cast<std::size_t>(n));
   };
   for (const auto& s : steps) {
@@ -225,6 +226,10 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
     for (int i = 0; i < 10; ++i) pump(10);
     if (s.signal) kill(pid, s.signal);
     if (!s.send.empty() && ::write(master, s.send.data(), s.send.size()) < 0) break;
+    if (s.hang_up) {
+      ::close(master);
+      master = -1;
+    }
   }
   int st = 0;
   while (waitpid(pid, &st, WNOHANG) == 0) {
@@ -238,7 +243,7 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
   }
   pump(0);
   for (int i = 0; i < 5; ++i) pump(5);
-  ::close(master);
+  if (master >= 0) ::close(master);
   ::close(err[0]);
   if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
   if (WIFSIGNALED(st)) r.signal = WTERMSIG(st);

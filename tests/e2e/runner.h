@@ -50,11 +50,13 @@ std::string source_dir();
 
 // Drives the program through a pseudo-terminal: `steps` are written one by
 // one after the given output has appeared on the terminal (empty: at once);
-// a step may send a signal to the program instead of text.
+// a step may send a signal to the program instead of text, or hang the
+// terminal up by closing its master side (nothing is read from it after).
 struct tty_step {
   std::string wait_for;  // terminal output to wait for first
   std::string send;      // bytes to type
   int signal = 0;        // or a signal to deliver to the program
+  bool hang_up = false;  // or close the terminal
 };
 run_result run_on_terminal(const run_options& options, const std::vector<tty_step>& steps);
 
