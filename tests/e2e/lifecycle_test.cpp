@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "e2e/runner.h"
 
@@ -103,6 +105,46 @@ TEST_F(terminal, InterruptWhileReadingLeavesAConnectedOutputFileAsItWas) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, event_line("control-C"));
   EXPECT_EQ(e2e::read_file(dir + "/out.dat"), "old contents\n");
+}
+
+// Standard output is a pipe that is full and that nobody reads: the first
+// prompt's write blocks. control-C still ends the run, after a bounded wait
+// for the write, with its line and status.
+TEST_F(terminal, AnInterruptWhileAWriteIsBlockedStillEndsTheRun) {
+  const std::string fifo = dir + "/full";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // held, never read
+  ASSERT_GE(reader, 0);
+  const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(filler, 0);
+  const std::string block(4096, 'x');
+  while (write(filler, block.data(), block.size()) > 0) {
+  }
+  close(filler);
+  auto o = options();
+  o.stdout_file = fifo;
+  o.timeout_ms = 10000;
+  auto r = e2e::run_on_terminal(o, {{"", "", SIGINT, false}});
+  close(reader);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, event_line("control-C"));
+}
+
+// control-BREAK arrives while STOP closes the units (the preloaded library
+// sends it from there): one ending, that of STOP, without the event's line.
+TEST_F(terminal, ABreakDuringTheStopChangesNothing) {
+  const std::string library = e2e::interpose_library();
+  if (library.empty()) GTEST_SKIP() << "no library to preload in this build";
+  auto o = options();
+  o.env = {{"LD_PRELOAD", library}, {"RELERR_TEST_BREAK_IN_STOP", "1"}};
+  auto r = e2e::run_on_terminal(o, {{first_prompt, "in.dat\n", 0, false},
+                                    {second_prompt, "out.dat\n", 0, false}});
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(e2e::read_file(dir + "/out.dat"),
+            e2e::read_file(e2e::source_dir() + "/examples/u238_capture.expected"));
 }
 
 TEST_F(terminal, ANormalRunWritesNothingAfterTheSecondPrompt) {

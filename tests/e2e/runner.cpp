@@ -104,6 +104,13 @@ bool program_is_windows() {
 
 std::string source_dir() { return RELERR_SOURCE_DIR; }
 
+std::string interpose_library() {
+#if defined(RELERR_TEST_INTERPOSE)
+  if (!program_is_windows()) return RELERR_TEST_INTERPOSE;
+#endif
+  return "";
+}
+
 std::string make_temp_dir() {
   const char* base = std::getenv("RELERR_TEST_TMP");
   std::string root = base && *base ? base : "/tmp";
@@ -203,6 +210,11 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
     dup2(err[1], 2);
     ::close(err[0]);
     ::close(err[1]);
+    if (!o.stdout_file.empty()) {
+      int fd = open(o.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      dup2(fd, 1);
+      ::close(fd);
+    }
     child_environment(o);
     exec_program();
   }

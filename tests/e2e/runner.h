@@ -21,7 +21,7 @@ struct run_options {
   bool close_stdin = false;
   bool close_stdout = false;
   bool close_stderr = false;
-  std::string stdout_file;       // standard output goes to this file
+  std::string stdout_file;       // standard output goes to this file (also on a terminal)
   int timeout_ms = 30000;
 };
 
@@ -40,6 +40,10 @@ std::vector<std::string> program_command();
 bool program_is_windows();
 
 run_result run_program(const run_options& options);
+
+// The library of tests/e2e/preload, for LD_PRELOAD; "" when this build has
+// none (another platform's program, a sanitizer build).
+std::string interpose_library();
 
 // A fresh directory for one test.
 std::string make_temp_dir();
