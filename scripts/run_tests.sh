@@ -15,7 +15,7 @@ cmake --build "$build" -j "$jobs"
 echo "=== Windows build under Wine"
 RELERR_WIN_BUILD="$build-win" bash "$here/scripts/test_windows.sh" "$build"
 
-for stage in test_sanitizers fuzz_short; do
+for stage in test_sanitizers test_tsan fuzz_short; do
   if [ -f "$here/scripts/$stage.sh" ]; then
     echo "=== $stage"
     bash "$here/scripts/$stage.sh" "$build-$stage"
