@@ -75,9 +75,6 @@ class text {
     while (n > 0) put(d[--n]);
   }
   std::size_t used() const { return used_; }
-  char* end() { return out_ + used_; }
-  std::size_t room() const { return size_ - used_; }
-  void advance(std::size_t n) { used_ += n; }
 
  private:
   char* out_;
@@ -133,34 +130,40 @@ void put_short_traceback(text& t, const platform::frame* frames, int count) {
 
 }  // namespace
 
-std::size_t compose_exception_report(std::uint32_t id, long low, char* out, std::size_t size) {
+std::size_t compose_exception_line(std::uint32_t id, long low, char* out, std::size_t size) {
   text t(out, size);
   t.put(prefix_word(id));
   t.put(" (");
   t.decimal(number_of(id));
   t.put("): ");
   put_message_text(t, id, low);
-  if (severity_of(id) != sev_severe || for_check_env_name("FOR_DISABLE_STACK_TRACE") ||
-      !trace_context_reserved())
-    return t.used();
+  return t.used();
+}
 
-  traceback_options options;
-  options.verbose = for_check_env_name("FOR_ENABLE_VERBOSE_STACK_TRACE");
-  options.full_source = for_check_env_name("FOR_FULL_SRC_FILE_SPEC");
-  static platform::frame frames[verbose_frames];
-  const int count = platform::walk_stack(frames, options.verbose ? verbose_frames : short_traceback_frames);
-  if (count < 0) return t.used();
-  if (options.verbose)
-    t.advance(format_traceback(t.end(), t.room(), frames, count, options));
-  else
-    put_short_traceback(t, frames, count);
+std::size_t compose_short_traceback(const platform::frame* frames, int count, char* out,
+                                    std::size_t size) {
+  text t(out, size);
+  put_short_traceback(t, frames, count);
   return t.used();
 }
 
 void write_exception_report(std::uint32_t id, long low) {
   static char report[report_size];
+  static platform::frame frames[verbose_frames];
   prepare_error_stream();
-  const std::size_t n = compose_exception_report(id, low, report, sizeof report);
+  std::size_t n = compose_exception_line(id, low, report, sizeof report);
+  if (severity_of(id) == sev_severe && !for_check_env_name("FOR_DISABLE_STACK_TRACE") &&
+      trace_context_reserved()) {
+    traceback_options options;
+    options.verbose = for_check_env_name("FOR_ENABLE_VERBOSE_STACK_TRACE");
+    options.full_source = for_check_env_name("FOR_FULL_SRC_FILE_SPEC");
+    const int count =
+        platform::walk_stack(frames, options.verbose ? verbose_frames : short_traceback_frames);
+    // A walk that the platform declines (a fault inside a library) gives none.
+    if (count >= 0)
+      n += options.verbose ? format_traceback(report + n, sizeof report - n, frames, count, options)
+                           : compose_short_traceback(frames, count, report + n, sizeof report - n);
+  }
   write_diagnostic_buffer_unallocated(report, n);
 }
 

@@ -4,8 +4,14 @@
 // copy. Also whether the code at the fault is the program's own: a fault
 // that arose inside a library (the C library, the allocator, the loader)
 // may have left that library's state and locks in any shape, and the stack
-// is not walked then.
+// is not walked then. Where the loader offers no walk over its modules
+// (macOS), there is no map: frames are named by the loader as before and
+// the stack is walked at every fault.
+#if defined(__APPLE__)
+#include <dlfcn.h>
+#else
 #include <link.h>
+#endif
 
 #include <atomic>
 #include <cstring>
@@ -13,6 +19,28 @@
 #include "platform/posix/internal.h"
 
 namespace platform::posix_detail {
+
+#if defined(__APPLE__)
+
+void take_module_map() {}
+
+bool module_name_at(std::uintptr_t pc, char* name, std::size_t size) {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(pc), &info) == 0 || info.dli_fname == nullptr) return false;
+  const char* from = info.dli_fname[0] != '\0' ? info.dli_fname : executable_path;
+  std::size_t n = std::strlen(from);
+  if (n >= size) n = size - 1;
+  std::memcpy(name, from, n);
+  name[n] = '\0';
+  return true;
+}
+
+void judge_fault_point(std::uintptr_t, bool) {}
+
+bool stack_walk_declined() { return false; }
+
+#else
+
 namespace {
 
 constexpr int max_modules = 64;
@@ -86,5 +114,7 @@ void judge_fault_point(std::uintptr_t pc, bool sent) {
 }
 
 bool stack_walk_declined() { return walk_declined.load(); }
+
+#endif
 
 }  // namespace platform::posix_detail

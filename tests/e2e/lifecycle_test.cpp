@@ -166,6 +166,22 @@ TEST_F(terminal, AFaultSignalAtAPromptIsAnAccessViolation) {
   EXPECT_EQ(r.err.compare(line.size(), 5, "Image"), 0) << r.err;
 }
 
+// The same signal sent to the console-event thread is passed on to the main
+// thread: its report walks the main thread's stack (the program's frames
+// down from the waiting read), never the event thread's, which runs inside
+// the C++ library's thread start.
+TEST_F(terminal, AFaultSignalSentToTheEventThreadIsTheMainThreads) {
+  e2e::tty_step to_event_thread{first_prompt, "", 0, false};
+  to_event_thread.thread_signal = SIGSEGV;
+  auto r = e2e::run_on_terminal(options(), {to_event_thread});
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 157);
+  const std::string line = "forrtl: severe (157): Program Exception - access violation\r\r\n";
+  ASSERT_EQ(r.err.compare(0, line.size(), line), 0) << r.err;
+  EXPECT_EQ(r.err.compare(line.size(), 5, "Image"), 0) << r.err;
+  EXPECT_EQ(r.err.find("\nlibstdc++"), std::string::npos) << r.err;
+}
+
 TEST_F(terminal, IgnoredExceptionsTakeTheSignalsDefaultAction) {
   auto o = options();
   o.env = {{"FOR_IGNORE_EXCEPTIONS", "1"}};

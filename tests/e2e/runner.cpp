@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <dirent.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <pty.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,6 +39,21 @@ void child_environment(const run_options& o) {
   argv.push_back(nullptr);
   execvp(argv[0], argv.data());
   _exit(127);
+}
+
+// Sends sig to a thread of the process other than its first one.
+void signal_other_thread(pid_t pid, int sig) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* d = opendir(tasks.c_str());
+  if (d == nullptr) return;
+  while (dirent* e = readdir(d)) {
+    const long tid = std::strtol(e->d_name, nullptr, 10);
+    if (tid > 0 && tid != pid) {
+      syscall(SYS_tgkill, pid, tid, sig);
+      break;
+    }
+  }
+  closedir(d);
 }
 
 void finish(pid_t pid, run_result& r, clock_type::time_point deadline) {
@@ -237,6 +254,7 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
     // Give the program time to reach its read after the prompt appeared.
     for (int i = 0; i < 10; ++i) pump(10);
     if (s.signal) kill(pid, s.signal);
+    if (s.thread_signal) signal_other_thread(pid, s.thread_signal);
     if (!s.send.empty() && ::write(master, s.send.data(), s.send.size()) < 0) break;
     if (s.hang_up) {
       ::close(master);
