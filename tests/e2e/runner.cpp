@@ -41,14 +41,26 @@ void child_environment(const run_options& o) {
   _exit(127);
 }
 
-// Sends sig to a thread of the process other than its first one.
+// Whether the thread tid of process pid blocks sig (its SigBlk mask).
+bool thread_blocks(pid_t pid, long tid, int sig) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigBlk:", 0) != 0) continue;
+    const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+    return (mask >> (sig - 1)) & 1u;
+  }
+  return true;
+}
+
+// Sends sig to a thread of the process other than its first one that does
+// not block it (a sanitizer's own threads block every signal).
 void signal_other_thread(pid_t pid, int sig) {
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   DIR* d = opendir(tasks.c_str());
   if (d == nullptr) return;
   while (dirent* e = readdir(d)) {
     const long tid = std::strtol(e->d_name, nullptr, 10);
-    if (tid > 0 && tid != pid) {
+    if (tid > 0 && tid != pid && !thread_blocks(pid, tid, sig)) {
       syscall(SYS_tgkill, pid, tid, sig);
       break;
     }
