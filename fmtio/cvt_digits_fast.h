@@ -4,10 +4,10 @@
 // a value in, N correctly rounded significant digits and the decimal
 // exponent out; where they go is the caller's business.
 //
-// The single widens to double exactly, and scaling it by the tabulated
-// 10^(N-X) gives v, whose N-digit rounding is the integer nearest to v. The
-// table entries and the products are each rounded once (three roundings at
-// most), so v is off by less than 3 x 2^-53 v; only when v lies within
+// The single is taken as a double exactly, from its bits, and scaling it by
+// the tabulated 10^(N-X) gives v, whose N-digit rounding is the integer
+// nearest to v. The table entries and the products are each rounded once
+// (three roundings at most), so v is off by less than 3 x 2^-53 v; only when v lies within
 // 2^-50 v of a halfway point n + 0.5 can the error decide the rounding, and
 // then the fast path declines and the exact expansion settles it. Exact ties
 // always land there.
@@ -30,6 +30,24 @@ inline constexpr std::int64_t pow10_integer[] = {
     100000,      1000000,      10000000,      100000000,      1000000000,
     10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
 };
+
+// The value of a single's magnitude bits (finite, not zero) as a double,
+// made from the bits: every single is a normal double, so this is exact.
+// Not by widening the float in hardware, which under a floating-point mode
+// that takes subnormal operands as zero would turn a subnormal into 0, whose
+// exponent lies far outside the table.
+inline double single_magnitude_as_double(std::uint32_t magnitude_bits) {
+  std::uint64_t fraction = magnitude_bits & 0x7FFFFFu;
+  const int biased = static_cast<int>(magnitude_bits >> 23);
+  int exponent = biased - 127;
+  if (biased == 0) {
+    // A subnormal: the leading one moves up to the hidden bit's place.
+    const int shift = std::countl_zero(fraction) - 40;
+    fraction = (fraction << shift) & 0x7FFFFFu;
+    exponent = -126 - shift;
+  }
+  return std::bit_cast<double>((static_cast<std::uint64_t>(exponent + 1023) << 52) | (fraction << 29));
+}
 
 // x * 10^power with the tabulated powers. The table ends at 10^38; the
 // larger powers that tiny values need (up to 10^58) are taken as

@@ -8,7 +8,6 @@
 // Finite values take the generator's fast path inline and get their digits
 // as one integer, spelled straight into the columns; the words, and the rare
 // values the fast path declines, go through the generator's digit string.
-#include <bit>
 #include <cstring>
 
 #include "fmtio/cvt_digits_fast.h"
@@ -157,8 +156,8 @@ int cvt_ieee_s_to_text_ex(std::uint32_t bits, int w, int k, int d, int e, std::u
     std::uint64_t whole = 0;
     int exponent = 1;
     if (magnitude_bits == 0 ||
-        detail::fast_decimal_digits(static_cast<double>(std::bit_cast<float>(magnitude_bits)),
-                                    d + 1, &whole, &exponent)) {
+        detail::fast_decimal_digits(detail::single_magnitude_as_double(magnitude_bits), d + 1,
+                                    &whole, &exponent)) {
       lay_out_digits(whole, exponent, negative, plus, w, d, dest);
       return 0;
     }

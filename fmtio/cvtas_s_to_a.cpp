@@ -102,7 +102,7 @@ int cvtas_s_to_a(std::uint32_t bits, int n, digit_string* out) {
   const std::uint32_t m = biased == 0 ? fraction : (fraction | 0x800000u);
   const int q = biased == 0 ? -149 : static_cast<int>(biased) - 150;
   if (n <= detail::max_fast_digits) {
-    const double x = static_cast<double>(std::bit_cast<float>(bits & 0x7FFFFFFFu));
+    const double x = detail::single_magnitude_as_double(bits & 0x7FFFFFFFu);
     if (fast_digits(x, n, out)) return 0;
   }
   out->exponent = detail::exact_decimal_digits(m, q, n, out->digits);

@@ -4,12 +4,17 @@
 // order (standard handles are never closed; input read ahead on standard
 // input is given back when it can seek), and removed. The table is plain static storage so
 // that nothing of it is torn down while another thread ends the process.
+// Claiming and releasing pass the I/O gate: once a console event has begun
+// to close the units on its own thread, the main thread can neither claim a
+// record that is being freed nor release one, so a unit it holds stays busy
+// and is left alone, and the table is touched by one thread at a time.
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "fmtio/unit.h"
 #include "runtime/catalogue.h"
+#include "runtime/exit_handler.h"
 
 namespace fmtio {
 namespace {
@@ -36,6 +41,7 @@ void set_name(connection* c, const char* text, std::size_t n) {
 int for__acquire_lun(std::int32_t unit, statement_kind kind, connection** out) {
   *out = nullptr;
   if (unit < -5) return runtime::number_of(runtime::msg::invalid_unit);
+  runtime::io_gate gate;
   int at = last_found;
   if (at >= table_count || table[at]->unit != unit) {
     at = 0;
@@ -83,7 +89,9 @@ bool file_held_by_another_unit(const connection* c, platform::handle h) {
 }
 
 void for__release_lun(connection* c) {
-  if (c) c->busy = false;
+  if (!c) return;
+  runtime::io_gate gate;
+  c->busy = false;
 }
 
 void set_connection_defaults(connection* c) {

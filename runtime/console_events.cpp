@@ -1,9 +1,13 @@
 // The console control handler. It runs beside the main sequence, which may
-// be in the middle of a statement or blocked reading the console; closing
-// the I/O gate first makes sure that no statement of the main thread writes,
-// opens or truncates a file once the abort has begun. Diagnostic 200 is of
-// severity error, so it has no traceback and does not end the process; the
-// end comes from for_exit with the event number as status.
+// be in the middle of a statement or blocked reading the console. An event
+// that comes while the run is already ending another way (STOP, a severe
+// diagnostic) is taken and changes nothing, so the line of diagnostic 200
+// always goes with the event's status. Otherwise the event claims the end,
+// and closing the I/O gate makes sure that no statement of the main thread
+// writes, opens or truncates a file, or claims or releases a unit, once the
+// abort has begun. Diagnostic 200 is of severity error, so it has no
+// traceback and does not end the process; the end comes from for_exit with
+// the event number as status.
 #include "runtime/console_events.h"
 
 #include <iterator>
@@ -26,6 +30,7 @@ const char* console_event_name(unsigned event) {
 bool console_control_handler(unsigned event) {
   const char* name = console_event_name(event);
   if (name == nullptr) return false;
+  if (!claim_the_end()) return true;
   io_gate_close();
   for__issue_diagnostic(msg::interrupt_event, 1, name);
   const int status = static_cast<int>(event);

@@ -84,6 +84,10 @@ void for__issue_diagnostic(std::uint32_t id, int count, ...) {
   fill_message_text(filled, id, count, ap);
   va_end(ap);
 
+  // A severe failure met while another thread ends the run (a console event
+  // that has closed the gate) is part of that ending, not a second one.
+  if (severity_of(id) == sev_severe && !claim_the_end()) wait_for_the_end();
+
   prepare_error_stream();
   composed c = compose(id, filled);
 

@@ -4,11 +4,18 @@
 // are not lost. The log file of FOR_DIAGNOSTIC_LOG_FILE is opened, appended
 // to and closed for each diagnostic, and skipped silently when it cannot be
 // opened. Writes go straight to the platform's handles (no C stdio), one
-// system write per piece where the system takes it whole.
+// system write per piece where the system takes it whole. One thread at a
+// time writes: a console event's line never lands inside a diagnostic of
+// the main thread. The turn is waited for one second at most (a stream
+// that does not drain holds everybody up alike), and the fault path, which
+// may have interrupted a write of its own thread, never waits for itself.
+// Nothing here allocates on the fault path or takes a lock of the system.
 #include "runtime/error_stream.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
-#include <mutex>
+#include <thread>
 
 #include "platform/platform.h"
 #include "runtime/diagnostic_format.h"
@@ -16,6 +23,38 @@
 
 namespace runtime {
 namespace {
+
+// The writer's turn: the address of a per-thread mark, 0 when free.
+std::atomic<const void*> writer{nullptr};
+thread_local char this_thread_mark;
+constexpr auto longest_turn_wait = std::chrono::seconds(1);
+constexpr auto turn_poll = std::chrono::milliseconds(1);
+
+class writer_turn {
+ public:
+  writer_turn() {
+    const void* mine = &this_thread_mark;
+    if (writer.load() == mine) return;  // a write of this thread was interrupted
+    const auto give_up = std::chrono::steady_clock::now() + longest_turn_wait;
+    for (;;) {
+      const void* expected = nullptr;
+      if (writer.compare_exchange_strong(expected, mine)) {
+        held_ = true;
+        return;
+      }
+      if (std::chrono::steady_clock::now() >= give_up) return;
+      std::this_thread::sleep_for(turn_poll);
+    }
+  }
+  ~writer_turn() {
+    if (held_) writer.store(nullptr);
+  }
+  writer_turn(const writer_turn&) = delete;
+  writer_turn& operator=(const writer_turn&) = delete;
+
+ private:
+  bool held_ = false;
+};
 
 void write_all(platform::handle h, const char* data, std::size_t n) {
   while (n > 0) {
@@ -26,16 +65,9 @@ void write_all(platform::handle h, const char* data, std::size_t n) {
   }
 }
 
-// Writes text through the line-feed translation, in one write when the
-// translated copy can be had, else in pieces through a small local area
-// (the path taken when memory has run out).
-void write_text(platform::handle h, const char* text, std::size_t n) {
-  if (h == platform::invalid_handle || n == 0) return;
-  if (char* copy = static_cast<char*>(std::malloc(2 * n))) {
-    write_all(h, copy, to_text_stream(text, n, copy));
-    std::free(copy);
-    return;
-  }
+// Writes text through the line-feed translation in pieces through a small
+// local area: the path taken when memory has run out, and on the fault path.
+void write_text_in_pieces(platform::handle h, const char* text, std::size_t n) {
   char piece[512];
   constexpr std::size_t step = sizeof piece / 2;
   for (std::size_t at = 0; at < n; at += step) {
@@ -44,29 +76,66 @@ void write_text(platform::handle h, const char* text, std::size_t n) {
   }
 }
 
-}  // namespace
-
-void prepare_error_stream() {
-  static std::once_flag decided;
-  std::call_once(decided, [] {
-    if (const char* name = std::getenv("FORT0")) platform::redirect_standard_error(name);
-  });
+// Writes text through the line-feed translation, in one write when the
+// translated copy can be had, else in pieces.
+void write_text(platform::handle h, const char* text, std::size_t n) {
+  if (h == platform::invalid_handle || n == 0) return;
+  if (char* copy = static_cast<char*>(std::malloc(2 * n))) {
+    write_all(h, copy, to_text_stream(text, n, copy));
+    std::free(copy);
+    return;
+  }
+  write_text_in_pieces(h, text, n);
 }
 
-void write_error_stream(const char* text, std::size_t n) {
-  write_text(platform::standard_handle(platform::std_stream::error), text, n);
-}
-
-void write_diagnostic_buffer(const char* text, std::size_t n) {
+// The log file copy and the display of a diagnostic's buffer.
+void write_buffer(const char* text, std::size_t n, void (*write)(platform::handle, const char*, std::size_t)) {
+  writer_turn turn;
   if (const char* log = std::getenv("FOR_DIAGNOSTIC_LOG_FILE")) {
     platform::handle h = platform::invalid_handle;
     if (platform::open_append(log, &h) == 0) {
-      write_text(h, text, n);
+      if (n > 0) write(h, text, n);
       platform::close(h);
     }
   }
   if (for_check_env_name("FOR_DISABLE_DIAGNOSTIC_DISPLAY")) return;
-  write_error_stream(text, n);
+  platform::handle h = platform::standard_handle(platform::std_stream::error);
+  if (h != platform::invalid_handle && n > 0) write(h, text, n);
+}
+
+// The FORT0 decision: 0 not yet, 1 being made, 2 made.
+std::atomic<int> redirect_state{0};
+thread_local bool deciding_here = false;
+
+}  // namespace
+
+// The thread that makes the decision does it whole; a thread that comes
+// meanwhile waits for it, briefly, unless it is the fault path of the
+// deciding thread itself, which goes on with the stream as it is.
+void prepare_error_stream() {
+  int state = 0;
+  if (redirect_state.compare_exchange_strong(state, 1)) {
+    deciding_here = true;
+    if (const char* name = std::getenv("FORT0")) platform::redirect_standard_error(name);
+    redirect_state.store(2);
+    deciding_here = false;
+    return;
+  }
+  // The decision takes a few system calls; the wait is bounded all the same.
+  const auto give_up = std::chrono::steady_clock::now() + longest_turn_wait;
+  while (!deciding_here && redirect_state.load() == 1 && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(turn_poll);
+}
+
+void write_error_stream(const char* text, std::size_t n) {
+  writer_turn turn;
+  write_text(platform::standard_handle(platform::std_stream::error), text, n);
+}
+
+void write_diagnostic_buffer(const char* text, std::size_t n) { write_buffer(text, n, write_text); }
+
+void write_diagnostic_buffer_unallocated(const char* text, std::size_t n) {
+  write_buffer(text, n, write_text_in_pieces);
 }
 
 }  // namespace runtime

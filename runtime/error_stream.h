@@ -19,4 +19,8 @@ void write_error_stream(const char* text, std::size_t n);
 // stream unless display is disabled.
 void write_diagnostic_buffer(const char* text, std::size_t n);
 
+// The same without allocating anything (the fault path): the translation
+// goes through a small area on the stack, piece by piece.
+void write_diagnostic_buffer_unallocated(const char* text, std::size_t n);
+
 }  // namespace runtime

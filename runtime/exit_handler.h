@@ -8,6 +8,15 @@
 
 namespace runtime {
 
+// Claims the end of the run for this thread: true when this thread is the
+// first to claim it, or claimed it before; false when another thread ends
+// the run, and the caller then waits for the end instead of ending it too.
+bool claim_the_end();
+
+// Waits until the process is gone (another thread is ending it). Uses only
+// sleeps, so a fault handler may wait here as well.
+[[noreturn]] void wait_for_the_end();
+
 // Arms the exit handler with the step that closes all units. Later calls
 // only keep it armed.
 void arm_exit_handler(void (*close_all)());
@@ -36,7 +45,10 @@ struct io_gate {
   io_gate& operator=(const io_gate&) = delete;
 };
 
-// Taken by the thread that ends the run; never released.
+// Taken by the thread that ends the run; never released. It waits for the
+// effects under way on other threads for one second at most; an effect
+// still blocked after that is left behind, and its thread stays at the
+// gate when it comes back.
 void io_gate_close();
 
 }  // namespace runtime

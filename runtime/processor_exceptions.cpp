@@ -3,13 +3,21 @@
 // message. In this program every floating-point exception is masked, so the
 // floating-point rows are never reached, and no handler of the program's own
 // stands on the signals, so no exception is passed on for that reason.
+//
+// The handler runs on the faulting thread at the fault, which may have
+// struck inside the allocator or the loader with their locks held: it
+// claims the end of the run (or waits while another thread ends it), writes
+// the report made without the heap, and ends the process at once with the
+// message id. The units are left to the system, which closes them as the
+// process goes; every record has been written to its file when completed.
 #include "runtime/processor_exceptions.h"
 
 #include "platform/platform.h"
 #include "runtime/catalogue.h"
-#include "runtime/diagnostics.h"
 #include "runtime/env_switch.h"
 #include "runtime/exit_handler.h"
+#include "runtime/fault_report.h"
+#include "runtime/startup.h"
 
 namespace runtime {
 namespace {
@@ -43,6 +51,9 @@ constexpr exception_kind exception_kinds[] = {
 };
 
 constexpr std::uint32_t other_exception = make_id(sev_severe, 172);
+// The code of the noncontinuable exception that FOR_GENERATE_DEBUG_EXCEPTION
+// raises in place of a severe diagnostic.
+constexpr std::uint32_t noncontinuable_code = 0xC0000025u;
 
 }  // namespace
 
@@ -55,16 +66,17 @@ std::uint32_t exception_message(std::uint32_t code) {
 bool processor_exception_handler(std::uint32_t code) {
   if (for_check_env_name("FOR_IGNORE_EXCEPTIONS")) return false;
   const std::uint32_t id = exception_message(code);
-  if (id == other_exception) {
-    const long low = static_cast<long>(code & 0xFFFFu);
-    for__issue_diagnostic(id, 2, low, low);
-  } else {
-    for__issue_diagnostic(id, 0);
-  }
-  // Only a diagnostic of severity error comes back here: the run ends as
-  // after the main sequence, with status 0.
-  for_rtl_finish_();
-  platform::exit_process(0);
+  if (!claim_the_end()) wait_for_the_end();
+  const bool severe = severity_of(id) == sev_severe;
+  if (severe && id != msg::noncontinuable && for_check_env_name("FOR_GENERATE_DEBUG_EXCEPTION") &&
+      trace_context_reserved())
+    platform::raise_noncontinuable(noncontinuable_code);
+  write_exception_report(id, static_cast<long>(code & 0xFFFFu));
+  if (!severe) platform::exit_now(0);  // severity error: the run ends with status 0
+  if (for_check_env_name("FOR__IS_DEBUGGER_PRESENT")) platform::debug_break();
+  if (for_check_env_name("plim_dump_flag") || for_check_env_name("quorvel_dump_flag"))
+    platform::abort_process();
+  platform::exit_now(id);
 }
 
 }  // namespace runtime

@@ -11,10 +11,11 @@ namespace runtime {
 // message 172 (with the code as its inserts) for a code not in the table.
 std::uint32_t exception_message(std::uint32_t code);
 
-// The handler of the entry exception filter. Declines (returns false) when
-// FOR_IGNORE_EXCEPTIONS is true; otherwise issues the diagnostic and ends
-// the process: a severe one ends it with its id, one of severity error runs
-// the end-of-run work and ends it with status 0.
+// The handler of the entry exception filter; safe at a fault (nothing from
+// the heap, no lock of the system). Declines (returns false) when
+// FOR_IGNORE_EXCEPTIONS is true; otherwise writes the diagnostic and ends
+// the process at once: a severe one with its id, one of severity error with
+// status 0.
 bool processor_exception_handler(std::uint32_t code);
 
 }  // namespace runtime

@@ -2,7 +2,8 @@
 // code, and its options word asks for no "Stop - Program terminated."
 // line). A STOP that begins while another is in progress ends the process
 // at once; otherwise the end-of-run work runs and the process ends with
-// status 0 through the normal exit.
+// status 0 through the normal exit. A STOP that finds the run ending on
+// another thread (a console event) leaves the ending to it.
 #include "runtime/stop.h"
 
 #include <atomic>
@@ -15,6 +16,7 @@ namespace runtime {
 void for_stop_core(const char* /*text*/, std::size_t /*length*/) {
   static std::atomic<bool> in_progress{false};
   if (in_progress.exchange(true)) platform::exit_now(0);
+  if (!claim_the_end()) wait_for_the_end();
   for__exit_handler();
   platform::exit_process(0);
 }

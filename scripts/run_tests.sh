@@ -42,6 +42,7 @@ stage "Windows build under Wine" env RELERR_WIN_BUILD="$build/windows" \
 stage "sanitizers" bash "$here/scripts/test_sanitizers.sh" "$build/sanitizers"
 stage "short fuzz run" bash "$here/scripts/fuzz_short.sh" "$build/fuzz-short"
 
+stage "ThreadSanitizer" bash "$here/scripts/test_tsan.sh" "$build/tsan"
 stage "macOS cross-build (x86_64, arm64)" bash "$here/scripts/test_macos.sh" "$build/macos"
 stage "POSIX build with the portable branches forced" \
   bash "$here/scripts/test_portable.sh" "$build" "$build/portable"

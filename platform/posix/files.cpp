@@ -20,6 +20,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/per_system.h"
+#include "platform/posix/internal.h"
 
 namespace platform {
 
@@ -266,6 +267,8 @@ bool read(handle h, void* buf, std::size_t n, std::size_t* got) {
   ssize_t r;
   do r = ::read(static_cast<int>(h), buf, n);
   while (r < 0 && errno == EINTR);
+  // A terminal that has hung up is the window closing, not a read error.
+  if (r <= 0 && n > 0) notice_terminal_hang_up(static_cast<int>(h));
   if (r < 0) return false;
   *got = static_cast<std::size_t>(r);
   return true;

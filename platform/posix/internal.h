@@ -1,9 +1,9 @@
 // State that the POSIX backend's process, signal and stack-walk files
 // share: whether the process is ending, the code address and the machine
 // context of the exception being handled (where a stack walk starts, and
-// what the long traceback dumps) and the executable's path (the module name
-// of the program's own frames). Nothing outside platform/posix
-// includes this.
+// what the long traceback dumps), the executable's path (the module name of
+// the program's own frames) and the module map taken at start-up. Nothing
+// outside platform/posix includes this.
 #pragma once
 
 #include <atomic>
@@ -28,6 +28,21 @@ extern char executable_path[260];
 // Makes the first use of the unwinder, so that a walk in a fault finds it
 // ready.
 void prepare_stack_walk();
+
+// The map of the loaded modules, taken at start-up (module_map.cpp).
+void take_module_map();
+// The file name of the module that holds pc, from that map; false when pc
+// lies in none of the modules mapped at start-up.
+bool module_name_at(std::uintptr_t pc, char* name, std::size_t size);
+// Notes where a fault arose: the stack is not walked from a fault (not a
+// signal sent from outside) whose code lies outside the program's own image.
+void judge_fault_point(std::uintptr_t pc, bool sent);
+bool stack_walk_declined();
+
+// Called after a read of fd that failed or delivered nothing: when fd is the
+// controlling terminal and it has hung up, this is the window-close event,
+// and the call does not return. Otherwise it returns with errno unchanged.
+void notice_terminal_hang_up(int fd);
 
 // Writes all of text to the error stream's descriptor, retrying
 // interrupted writes; gives up on any other failure.

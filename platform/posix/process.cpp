@@ -19,6 +19,9 @@
 #if defined(__i386__)
 #include <fpu_control.h>
 #endif
+#if defined(__x86_64__) || defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace platform {
 
@@ -46,6 +49,10 @@ using namespace posix_detail;
 namespace {
 
 thread_local bool this_thread_ends_process = false;
+
+#if defined(__x86_64__) || defined(__SSE__)
+constexpr unsigned sse_control_default = 0x1F80u;
+#endif
 
 }  // namespace
 
@@ -81,11 +88,21 @@ void debug_break() {
 // There are no error dialog boxes on POSIX.
 void suppress_error_dialogs() {}
 
+// The whole environment is set, not only what the C library starts with: a
+// preloaded library or an embedding host may have changed any of it before
+// the program starts, and a flush of subnormals to zero would change the
+// program's numbers.
 void setup_floating_point() {
+  std::fesetenv(FE_DFL_ENV);
   std::feclearexcept(FE_ALL_EXCEPT);
   std::fesetround(FE_TONEAREST);
 #if defined(__GLIBC__)
   fedisableexcept(FE_ALL_EXCEPT);
+#endif
+#if defined(__x86_64__) || defined(__SSE__)
+  // SSE: every exception masked, flags clear, round to nearest, subnormal
+  // operands and results kept (denormals-are-zero and flush-to-zero clear).
+  _mm_setcsr(sse_control_default);
 #endif
 #if defined(__i386__)
   // The x87 unit computes in double precision, not extended.

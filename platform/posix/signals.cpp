@@ -8,15 +8,28 @@
 //
 // Processor exceptions: the fault signals are caught on an alternate stack
 // (so that a stack overflow can still be reported) and turned into the
-// system exception codes of the run-time's exception table.
+// system exception codes of the run-time's exception table. A fault signal
+// sent from outside that the system hands to the event thread is passed on
+// to the main thread, whose handler and alternate stack it is meant for.
+//
+// A read of the controlling terminal that finds it hung up (files.cpp) is
+// the window-close event: the event thread is told, and the reading thread
+// waits for the end, for one second at most, before it takes the event
+// itself.
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
 #if defined(__APPLE__)
 #include <sys/ucontext.h>  // <ucontext.h> is only for the old context routines there
 #else
 #include <ucontext.h>
 #endif
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <cstdlib>
@@ -43,6 +56,8 @@ constexpr std::uintptr_t stack_guard_span = 1024 * 1024 + stack_limit_margin;
 
 std::atomic<exception_handler> installed_exception_handler{nullptr};
 std::uintptr_t main_stack_low = 0;
+pthread_t main_thread;
+std::atomic<bool> main_thread_known{false};
 
 // The code address and the stack pointer at the fault.
 struct fault_point {
@@ -117,7 +132,13 @@ std::uint32_t exception_code(int sig, const siginfo_t* info, const fault_point& 
 }
 
 void fault_handler(int sig, siginfo_t* info, void* context) {
+  const bool sent = info->si_code <= 0;
+  if (sent && main_thread_known.load() && !pthread_equal(pthread_self(), main_thread)) {
+    pthread_kill(main_thread, sig);
+    return;
+  }
   const fault_point at = fault_point_of(context);
+  judge_fault_point(at.pc, sent);
   exception_pc.store(at.pc);
   exception_context.store(context);
   exception_handler handler = installed_exception_handler.load();
@@ -132,6 +153,19 @@ void fault_handler(int sig, siginfo_t* info, void* context) {
 // --------------------------------------------------------------- console
 
 constexpr int console_signals[] = {SIGINT, SIGQUIT, SIGHUP};
+constexpr unsigned window_close_event = 2;
+
+std::atomic<console_handler> installed_console_handler{nullptr};
+// The devices that stand for the controlling terminal: the terminal itself
+// when standard input is it, and the device that names it in any process.
+dev_t controlling_terminal = 0;
+dev_t terminal_alias = 0;
+
+void sleep_ms(long ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+  }
+}
 
 unsigned console_event(int sig) {
   switch (sig) {
@@ -160,9 +194,44 @@ void console_thread(sigset_t set, console_handler handler) {
 
 }  // namespace
 
+namespace posix_detail {
+
+// The terminal has hung up when a read of it failed or found no data and
+// the device reports the hang-up; the end-of-file key gives no data too,
+// but the terminal is still there.
+void notice_terminal_hang_up(int fd) {
+  console_handler handler = installed_console_handler.load();
+  if (handler == nullptr) return;
+  const int saved = errno;
+  struct stat st{};
+  pollfd p{fd, POLLIN, 0};
+  const bool hung_up = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev != 0 &&
+                       (st.st_rdev == controlling_terminal || st.st_rdev == terminal_alias) &&
+                       poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
+  errno = saved;
+  if (!hung_up) return;
+  // The hang-up signal may be on its way or long gone to another process;
+  // the event thread is told either way, and ends the run as window close.
+  kill(getpid(), SIGHUP);
+  constexpr long step_ms = 10;
+  constexpr long longest_wait_ms = 1000;
+  for (long waited = 0; waited < longest_wait_ms; waited += step_ms) sleep_ms(step_ms);
+  // The event thread did not end the run: the event is taken here. When the
+  // run turns out to be ending another way, this thread waits for the end.
+  handler(window_close_event);
+  for (;;) sleep_ms(1000);
+}
+
+}  // namespace posix_detail
+
 bool install_console_handler(console_handler handler) {
   static std::atomic<bool> installed{false};
   if (installed.exchange(true)) return true;
+  struct stat st{};
+  if (isatty(STDIN_FILENO) && tcgetsid(STDIN_FILENO) == getsid(0) && fstat(STDIN_FILENO, &st) == 0)
+    controlling_terminal = st.st_rdev;
+  if (stat("/dev/tty", &st) == 0) terminal_alias = st.st_rdev;
+  installed_console_handler.store(handler);
   sigset_t set;
   sigemptyset(&set);
   for (int sig : console_signals) sigaddset(&set, sig);
@@ -185,7 +254,11 @@ void install_exception_handler(exception_handler handler) {
   // on the original platform, instead of ending the process by a signal.
   ::signal(SIGPIPE, SIG_IGN);
 
+  main_thread = pthread_self();
+  main_thread_known.store(true);
+
   find_executable_path(executable_path, sizeof executable_path);
+  take_module_map();
   // The first stack walk may load the unwinder; do it now, not in a fault.
   prepare_stack_walk();
   main_stack_low = main_thread_stack_low();

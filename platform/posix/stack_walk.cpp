@@ -6,14 +6,12 @@
 // After a fault the walk passes through the signal frame, whose unwind
 // information restores the interrupted registers, and starts at the frame
 // whose code address is the one of the saved context. Each frame's module
-// comes from a table of the loaded modules, or is the program's own file
-// when it is linked statically and no loader knows its code. The walk takes its state on the
-// stack and needs no allocation and no lock: the table and the unwinder's
-// first use are made at install time.
+// comes from the module map taken at start-up (the program's own file for
+// its own code, also when it is linked statically). The walk takes its state
+// on the stack and needs no allocation and no lock: the map and the
+// unwinder's first use are made at install time, and a fault whose code
+// lies outside the program's own image is not walked at all.
 #include <dlfcn.h>
-#if !defined(__APPLE__)
-#include <link.h>  // the program-header walk; macOS has none
-#endif
 #include <unwind.h>
 
 #include <cstdint>
@@ -37,45 +35,16 @@ struct walk {
   bool started;
 };
 
-// The loaded modules, their code and data ranges and file names, noted
-// when the walk is prepared, so that naming a frame's module takes no lock
-// of the loader. A module loaded later is asked of the loader itself, and
-// so is every module on macOS, which has no walk of the program headers.
-struct module_range {
-  std::uintptr_t low, high;
-  const char* name;  // the loader's own text, kept while the module stays
-};
-constexpr int module_room = 64;
-module_range modules[module_room];
-int module_count = 0;
-
-#if !defined(__APPLE__)
-int note_module(dl_phdr_info* info, std::size_t, void*) {
-  std::uintptr_t low = UINTPTR_MAX, high = 0;
-  for (int i = 0; i < info->dlpi_phnum; ++i) {
-    const auto& ph = info->dlpi_phdr[i];
-    if (ph.p_type != PT_LOAD) continue;
-    const std::uintptr_t start = info->dlpi_addr + ph.p_vaddr;
-    if (start < low) low = start;
-    if (start + ph.p_memsz > high) high = start + ph.p_memsz;
-  }
-  if (low < high && module_count < module_room) {
-    const char* name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-    modules[module_count++] = {low, high, name[0] != '\0' ? name : executable_path};
-  }
-  return 0;
-}
-#endif
-
+// A frame's module from the map taken at start-up, which takes no lock of
+// the loader. Outside a fault a module loaded later is asked of the loader
+// itself; in a fault the loader's lock may be held, and the module stays
+// unnamed.
 void module_of(std::uintptr_t pc, char (&out)[sizeof(frame::module)]) {
   out[0] = '\0';
-  const char* name = nullptr;
-  for (int i = 0; i < module_count && name == nullptr; ++i)
-    if (pc >= modules[i].low && pc < modules[i].high) name = modules[i].name;
+  if (module_name_at(pc, out, sizeof out) || exception_pc.load() != 0) return;
   Dl_info info{};
-  if (name == nullptr && dladdr(reinterpret_cast<void*>(pc), &info) != 0 && info.dli_fname != nullptr)
-    name = info.dli_fname[0] != '\0' ? info.dli_fname : executable_path;
-  if (name == nullptr) return;
+  if (dladdr(reinterpret_cast<void*>(pc), &info) == 0 || info.dli_fname == nullptr) return;
+  const char* name = info.dli_fname[0] != '\0' ? info.dli_fname : executable_path;
   std::size_t len = std::strlen(name);
   if (len >= sizeof out) len = sizeof out - 1;
   std::memcpy(out, name, len);
@@ -123,14 +92,9 @@ int walk_from(std::uintptr_t start, frame* frames, int max) {
 
 namespace posix_detail {
 
-// The module table, and a walk of the whole stack that keeps no frame: the
-// unwinder sets up its tables and finds the program's unwind information
-// now. Needs executable_path filled in.
+// A walk of the whole stack that keeps no frame: the unwinder sets up its
+// tables and finds the program's unwind information now, not in a fault.
 void prepare_stack_walk() {
-  module_count = 0;
-#if !defined(__APPLE__)
-  dl_iterate_phdr(note_module, nullptr);
-#endif
   frame none[1];
   walk_from(1, none, 1);
 }
@@ -139,6 +103,7 @@ void prepare_stack_walk() {
 
 int walk_stack(frame* frames, int max) {
   if (max <= 0) return 0;
+  if (stack_walk_declined()) return -1;
   int count = 0;
   if (std::uintptr_t at = exception_pc.load()) count = walk_from(at, frames, max);
   // No exception, or no frame holds its address (the unwinder could not

@@ -13,6 +13,9 @@
 #include <windows.h>
 
 #include <float.h>
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__SSE__))
+#include <xmmintrin.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -118,9 +121,12 @@ void suppress_error_dialogs() {
 // program's doubles. Where the x87 unit does that work (32-bit x86) it also
 // gets 53-bit precision; on x86-64 the doubles are computed with SSE, which
 // has no precision control, and the x87 unit, which nothing of the program
-// uses, is given the same settings directly.
+// uses, is given the same settings directly. Subnormal operands and results
+// are kept in the SSE unit (denormals-are-zero and flush-to-zero clear),
+// whatever a host or an injected library set before the start.
 void setup_floating_point() {
   _clearfp();
+  _controlfp(_DN_SAVE, _MCW_DN);
 #if defined(_M_IX86) || defined(__i386__)
   _controlfp(_PC_53 | _RC_NEAR | _MCW_EM, _MCW_PC | _MCW_RC | _MCW_EM);
 #else
@@ -133,6 +139,10 @@ void setup_floating_point() {
   cw = static_cast<unsigned short>((cw & ~0x0F3Fu) | 0x0200u | 0x003Fu);
   __asm__ volatile("fldcw %0" : : "m"(cw));
 #endif
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__SSE__))
+  // Every exception masked, flags clear, round to nearest, DAZ and FTZ clear.
+  _mm_setcsr(0x1F80u);
 #endif
 }
 

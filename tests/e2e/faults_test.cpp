@@ -271,6 +271,30 @@ TEST_F(faults, ClosedStandardOutputWithoutATerminalIsNoSuchDevice) {
   EXPECT_EQ(get("in.dat"), example());
 }
 
+// A fault while the faulting thread holds the allocator's lock: the report
+// is made without the heap, so it is written and the run ends with the
+// message id instead of waiting for that lock for ever. The fault struck
+// inside a library, whose state cannot be trusted, so the stack is not
+// walked. A fault signal from outside that lands on the console-event
+// thread is the main thread's, and reported as such.
+TEST_F(faults, AFaultInsideTheAllocatorIsStillReported) {
+  const std::string library = e2e::interpose_library();
+  if (library.empty()) GTEST_SKIP() << "no library to preload in this build";
+  const std::string line = "forrtl: severe (157): Program Exception - access violation\r\r\n";
+  for (bool traceback_disabled : {true, false}) {
+    SCOPED_TRACE(traceback_disabled ? "traceback disabled" : "traceback asked for");
+    auto o = options();
+    if (!traceback_disabled) o.unset.push_back("FOR_DISABLE_STACK_TRACE");
+    o.env.push_back({"LD_PRELOAD", library});
+    o.env.push_back({"RELERR_TEST_FAULT_AT_SIZE", "8192"});  // the first record buffer
+    o.timeout_ms = 5000;
+    auto r = e2e::run_program(o);
+    expect_ended_by_itself(r);
+    EXPECT_EQ(r.status, 157);
+    EXPECT_EQ(r.err, line);
+  }
+}
+
 // Root is not stopped by file modes; a read-only file system stops anyone.
 // The write-protected refusal is tried again read-only: a new file cannot
 // be made at all (error 9), an existing one opens and its first WRITE is

@@ -168,3 +168,34 @@ TEST(MainSequence, ZeroCrossSectionsGiveInfinitiesAndNaNWithoutMessage) {
 }
 
 }  // namespace
+
+// A host or a preloaded library may start the program with the processor
+// flushing subnormals to zero. The program sets its own floating-point
+// environment: the same bytes, subnormal cross sections and errors included.
+TEST(MainSequence, AFlushToZeroModeBeforeTheStartChangesNoByte) {
+  const std::string library = e2e::interpose_library();
+  if (library.empty()) GTEST_SKIP() << "no library to preload in this build";
+  const std::string example = e2e::read_file(e2e::source_dir() + "/examples/u238_capture.dat");
+  const std::string tiny = input_file(
+      std::string(65, ' ') + "3",
+      " 1.0000E+06 1.0000E-40 2.0000E+06 2.5000E-39 3.0000E+06 1.4013E-45\n",
+      " 1.0000E+06 1.0000E-41 2.0000E+06 5.0000E-40 3.0000E+06 1.4013E-45\n");
+  for (const std::string* input : {&example, &tiny}) {
+    run_in_dir plain;
+    ASSERT_EQ(plain.run(*input).status, 0);
+    run_in_dir flushed;
+    e2e::write_file(flushed.dir + "/in.dat", *input);
+    e2e::run_options o;
+    o.cwd = flushed.dir;
+    o.input = "in.dat\nout.dat\n";
+    o.env = {{"LD_PRELOAD", library}, {"RELERR_TEST_FLUSH_TO_ZERO", "1"}};
+    auto r = e2e::run_program(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(flushed.output(), plain.output());
+  }
+  run_in_dir anchor;
+  ASSERT_EQ(anchor.run(tiny).status, 0);
+  EXPECT_NE(anchor.output().find(" 2.0000E+06 2.5000E-39 5.0000E-40 2.0000E+01\r\n"), std::string::npos)
+      << anchor.output();
+}

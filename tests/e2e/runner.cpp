@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <dirent.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -39,6 +41,33 @@ void child_environment(const run_options& o) {
   argv.push_back(nullptr);
   execvp(argv[0], argv.data());
   _exit(127);
+}
+
+// Whether the thread tid of process pid blocks sig (its SigBlk mask).
+bool thread_blocks(pid_t pid, long tid, int sig) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigBlk:", 0) != 0) continue;
+    const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+    return (mask >> (sig - 1)) & 1u;
+  }
+  return true;
+}
+
+// Sends sig to a thread of the process other than its first one that does
+// not block it (a sanitizer's own threads block every signal).
+void signal_other_thread(pid_t pid, int sig) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* d = opendir(tasks.c_str());
+  if (d == nullptr) return;
+  while (dirent* e = readdir(d)) {
+    const long tid = std::strtol(e->d_name, nullptr, 10);
+    if (tid > 0 && tid != pid && !thread_blocks(pid, tid, sig)) {
+      syscall(SYS_tgkill, pid, tid, sig);
+      break;
+    }
+  }
+  closedir(d);
 }
 
 void finish(pid_t pid, run_result& r, clock_type::time_point deadline) {
@@ -133,6 +162,13 @@ bool program_is_windows() {
 }
 
 std::string source_dir() { return RELERR_SOURCE_DIR; }
+
+std::string interpose_library() {
+#if defined(RELERR_TEST_INTERPOSE)
+  if (!program_is_windows()) return RELERR_TEST_INTERPOSE;
+#endif
+  return "";
+}
 
 std::string make_temp_dir() {
   const char* base = std::getenv("RELERR_TEST_TMP");
@@ -302,6 +338,11 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
     dup2(err[1], 2);
     ::close(err[0]);
     ::close(err[1]);
+    if (!o.stdout_file.empty()) {
+      int fd = open(o.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      dup2(fd, 1);
+      ::close(fd);
+    }
     child_environment(o);
     exec_program(o);
   }
@@ -313,7 +354,8 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
     pollfd p[2] = {{master, POLLIN, 0}, {err[0], POLLIN, 0}};
     if (poll(p, 2, wait_ms) <= 0) return;
     ssize_t n;
-    while ((n = ::read(master, buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
+    while (master >= 0 && (n = ::read(master, buf, sizeof buf)) > 0)
+      r.out.append(buf, static_cast<std::size_t>(n));
     while ((n = ::read(err[0], buf, sizeof buf)) > 0) r.err.append(buf, static_cast<std::size_t>(n));
   };
   for (const auto& s : steps) {
@@ -323,7 +365,12 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
     // Give the program time to reach its read after the prompt appeared.
     for (int i = 0; i < 10; ++i) pump(10);
     if (s.signal) kill(pid, s.signal);
+    if (s.thread_signal) signal_other_thread(pid, s.thread_signal);
     if (!s.send.empty() && ::write(master, s.send.data(), s.send.size()) < 0) break;
+    if (s.hang_up) {
+      ::close(master);
+      master = -1;
+    }
   }
   int st = 0;
   while (waitpid(pid, &st, WNOHANG) == 0) {
@@ -337,7 +384,7 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
   }
   pump(0);
   for (int i = 0; i < 5; ++i) pump(5);
-  ::close(master);
+  if (master >= 0) ::close(master);
   ::close(err[0]);
   if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
   if (WIFSIGNALED(st)) r.signal = WTERMSIG(st);

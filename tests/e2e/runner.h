@@ -22,7 +22,7 @@ struct run_options {
   bool close_stdin = false;
   bool close_stdout = false;
   bool close_stderr = false;
-  std::string stdout_file;       // standard output goes to this file
+  std::string stdout_file;       // standard output goes to this file (also on a terminal)
   bool stdout_append = false;    // opened for appending to it, as >> does
   int timeout_ms = 30000;
   // The piped input is written input_chunk bytes at a time (0: all at
@@ -55,6 +55,10 @@ run_result run_program(const run_options& options);
 // commas), through a preloaded library. False when this build has none.
 bool preload_syscall_faults(run_options& options, const std::string& faults);
 
+// The library of tests/e2e/preload/interpose.cpp, for LD_PRELOAD; "" when
+// this build has none (another platform's program, a sanitizer build).
+std::string interpose_library();
+
 // A fresh directory for one test, under RELERR_TEST_TMP (else TMPDIR, else
 // /tmp); removed with everything in it when the test program ends, unless
 // RELERR_KEEP_TEST_TMP is set.
@@ -66,11 +70,14 @@ std::string source_dir();
 
 // Drives the program through a pseudo-terminal: `steps` are written one by
 // one after the given output has appeared on the terminal (empty: at once);
-// a step may send a signal to the program instead of text.
+// a step may send a signal to the program instead of text, or hang the
+// terminal up by closing its master side (nothing is read from it after).
 struct tty_step {
   std::string wait_for;  // terminal output to wait for first
   std::string send;      // bytes to type
   int signal = 0;        // or a signal to deliver to the program
+  bool hang_up = false;  // or close the terminal
+  int thread_signal = 0;  // or a signal to another thread that takes it (the console-event thread)
 };
 run_result run_on_terminal(const run_options& options, const std::vector<tty_step>& steps);
 

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "fmtio/cvt_int_to_text.h"
 #include "fmtio/cvt_real_to_text.h"
 #include "unit/cvt_output_reference.h"
@@ -240,6 +244,44 @@ TEST(DigitGenerator, ClassesSignsAndDigitCountRange) {
   ASSERT_EQ(cvtas_s_to_a(bits_of(-2.5f), 2, &ds), 0);
   EXPECT_TRUE(ds.negative);
   EXPECT_EQ(digits_of(ds), "25");
+}
+
+// A host may hand the program a processor that takes subnormal operands as
+// zero and flushes subnormal results (DAZ and FTZ on x86). The digits come
+// from the bits whatever the mode: the same fields, nothing written outside.
+TEST(ExponentFieldOutput, SubnormalsAreTheSameUnderAFlushToZeroMode) {
+#if defined(__x86_64__) || defined(__SSE2__)
+  struct row {
+    std::uint32_t bits;
+    const char* field;
+    const char* digits;
+  };
+  const row rows[] = {
+      {0x00000001u, " 1.4013E-45", "14013"}, {0x00000400u, " 1.4349E-42", "14349"},
+      {0x00012345u, " 1.0449E-40", "10449"}, {0x007FFFFFu, " 1.1755E-38", "11755"},
+      {0x80000003u, "-4.2039E-45", "42039"}, {0x00800000u, " 1.1755E-38", "11755"},
+  };
+  const unsigned saved = _mm_getcsr();
+  for (unsigned mode : {saved, saved | 0x8040u}) {  // 0x8040: FTZ and DAZ
+    _mm_setcsr(mode);
+    for (const row& r : rows) {
+      const field_result f = exponent_field(r.bits);
+      digit_string ds{};
+      const int status = cvtas_s_to_a(r.bits, 5, &ds);
+      _mm_setcsr(saved);  // the checks themselves in the usual mode
+      SCOPED_TRACE(::testing::Message() << std::hex << r.bits << " in mode " << mode);
+      EXPECT_EQ(f.status, 0);
+      EXPECT_EQ(f.text, r.field);
+      EXPECT_TRUE(f.guards_intact);
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(digits_of(ds), r.digits);
+      _mm_setcsr(mode);
+    }
+  }
+  _mm_setcsr(saved);
+#else
+  GTEST_SKIP() << "the flush-to-zero mode tested is that of x86";
+#endif
 }
 
 // The C library's %.*E of the value widened to double, as digits and X.

@@ -164,6 +164,42 @@ TEST(IoGate, AThreadInsideOrThatClosedItPassesAgain) {
   expect_passes({io_gate_close, io_gate_enter, io_gate_leave, io_gate_enter});
 }
 
+// An effect that never ends (a write blocked on a pipe nobody reads) holds
+// the closer up for a bounded time only; its thread stays out afterwards.
+TEST(IoGate, ClosingGivesUpOnAnEffectThatDoesNotEnd) {
+  EXPECT_EXIT(
+      {
+        ::alarm(10);
+        std::thread([] {
+          io_gate_enter();
+          for (;;) pause_ms(1000);
+        }).detach();
+        pause_ms(100);
+        io_gate_close();
+        say("closed\n", 7);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^closed\n$");
+}
+
+// Only one thread ends the run: the first to claim the end, which may claim
+// it again; a STOP on another thread then leaves the ending to it.
+TEST(EndOfRun, TheFirstThreadToClaimTheEndOwnsIt) {
+  EXPECT_EXIT(
+      {
+        ::alarm(10);
+        if (!claim_the_end() || !claim_the_end()) std::_Exit(1);
+        bool other = true;
+        std::thread([&other] { other = claim_the_end(); }).join();
+        if (other) std::_Exit(2);
+        arm_exit_handler(count_close);
+        std::thread([] { for_stop_core("", 0); }).detach();
+        pause_ms(200);
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(3), "^$");
+}
+
 TEST(IoGate, ASecondThreadToCloseItStaysAtTheGate) {
   EXPECT_EXIT(
       {

@@ -21,6 +21,7 @@
 #include "runtime/diagnostic_format.h"
 #include "runtime/diagnostics.h"
 #include "runtime/env_switch.h"
+#include "runtime/fault_report.h"
 #include "runtime/processor_exceptions.h"
 #include "runtime/traceback.h"
 
@@ -211,6 +212,44 @@ TEST(Traceback, ShortForm) {
             "libc.so.6          7F00DEADBEEF  Unknown               Unknown  Unknown\n"
             "a_module_name_lon  00401000  Unknown               Unknown  Unknown\n"
             "                   00000010  Unknown               Unknown  Unknown\n");
+}
+
+// The report of a fault is made by code of its own, without the heap; its
+// bytes are those of the ordinary path, line and short traceback alike.
+TEST(FaultReport, SameTextAsTheOrdinaryPath) {
+  struct row {
+    std::uint32_t code;
+    std::string expected;
+  };
+  const row rows[] = {
+      {0xC0000005u, "forrtl: severe (157): Program Exception - access violation\r\n"},
+      {0xC00000FDu, "forrtl: severe (170): Program Exception - stack overflow\r\n"},
+      {0xC000008Eu, "forrtl: error (73): floating divide by zero\r\n"},
+      {0xC0001234u, "forrtl: severe (172): Program Exception - exception code = 0x1234 (4660)\r\n"},
+      {0x8000FFFFu, "forrtl: severe (172): Program Exception - exception code = 0xffff (65535)\r\n"},
+  };
+  for (const row& r : rows) {
+    const std::uint32_t id = exception_message(r.code);
+    const long low = static_cast<long>(r.code & 0xFFFFu);
+    char out[512];
+    const std::size_t n = compose_exception_line(id, low, out, sizeof out);
+    EXPECT_EQ(std::string(out, n), r.expected) << std::hex << r.code;
+    EXPECT_EQ(std::string(out, n), line(id, 2, low, low)) << std::hex << r.code;
+  }
+  const platform::frame frames[] = {
+      make_frame(0x1A2B, "/opt/relerr/bin/relerr"),
+      make_frame(0x7F00DEADBEEFu, "/lib/x86_64-linux-gnu/libc.so.6"),
+      make_frame(0x401000, "C:\\work\\a_module_name_longer_than_17.exe"),
+      make_frame(0x10, ""),
+  };
+  platform::frame many[30];
+  for (int i = 0; i < 30; ++i) many[i] = make_frame(0xFFFFF000u + static_cast<unsigned>(i), "m");
+  for (const auto& [list, count] : {std::pair{frames, 4}, std::pair{static_cast<const platform::frame*>(many), 30}}) {
+    char ordinary[8192], fault[8192];
+    const std::size_t a = format_traceback(ordinary, sizeof ordinary, list, count, {});
+    const std::size_t b = compose_short_traceback(list, count, fault, sizeof fault);
+    EXPECT_EQ(std::string(fault, b), std::string(ordinary, a));
+  }
 }
 
 TEST(Traceback, ShortFormLimits) {

@@ -4,17 +4,20 @@
 // not open a file of their own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "fmtio/device_names.h"
 #include "fmtio/statement.h"
 #include "fmtio/unit.h"
 #include "platform/platform.h"
+#include "runtime/exit_handler.h"
 
 namespace {
 
@@ -164,6 +167,37 @@ TEST(UnitTable, InvalidAndBusyUnitsAreRefused) {
   fmtio::for__release_lun(c);
   EXPECT_EQ(fmtio::for__acquire_lun(40, fmtio::statement_kind::write, &again), 0);
   fmtio::for__release_lun(again);
+}
+
+// Once another thread has begun to end the run (it closed the gate and
+// closes the units), the main thread can neither claim a unit, whose record
+// may be freed under it, nor release one; each case runs in a child that
+// the ending thread ends with 0 unless the main thread got through.
+TEST(UnitTable, NoUnitIsClaimedOrReleasedOnceTheUnitsAreBeingClosed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (bool release : {false, true}) {
+    SCOPED_TRACE(release ? "release" : "claim");
+    EXPECT_EXIT(
+        {
+          ::alarm(10);
+          fmtio::connection* held = nullptr;
+          if (fmtio::for__acquire_lun(7, fmtio::statement_kind::read, &held) != 0) std::_Exit(3);
+          std::thread([] {
+            runtime::io_gate_close();
+            fmtio::close_all_units();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::_Exit(0);
+          }).detach();
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          fmtio::connection* c = nullptr;
+          if (release)
+            fmtio::for__release_lun(held);
+          else
+            fmtio::for__acquire_lun(8, fmtio::statement_kind::read, &c);
+          std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 // OPEN on the names that stand for the console, a standard stream or the

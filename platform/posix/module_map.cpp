@@ -1,0 +1,120 @@
+// The map of the loaded modules, taken once at start-up, for the stack walk
+// at a fault: the loader's own lookup takes the loader's lock, which the
+// faulting thread may hold, so the walk names a frame's module from this
+// copy. Also whether the code at the fault is the program's own: a fault
+// that arose inside a library (the C library, the allocator, the loader)
+// may have left that library's state and locks in any shape, and the stack
+// is not walked then. Where the loader offers no walk over its modules
+// (macOS), there is no map: frames are named by the loader as before and
+// the stack is walked at every fault.
+#if defined(__APPLE__)
+#include <dlfcn.h>
+#else
+#include <link.h>
+#endif
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/posix/internal.h"
+
+namespace platform::posix_detail {
+
+#if defined(__APPLE__)
+
+void take_module_map() {}
+
+bool module_name_at(std::uintptr_t pc, char* name, std::size_t size) {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(pc), &info) == 0 || info.dli_fname == nullptr) return false;
+  const char* from = info.dli_fname[0] != '\0' ? info.dli_fname : executable_path;
+  std::size_t n = std::strlen(from);
+  if (n >= size) n = size - 1;
+  std::memcpy(name, from, n);
+  name[n] = '\0';
+  return true;
+}
+
+void judge_fault_point(std::uintptr_t, bool) {}
+
+bool stack_walk_declined() { return false; }
+
+#else
+
+namespace {
+
+constexpr int max_modules = 64;
+constexpr int max_segments = 8;
+
+struct module_entry {
+  std::uintptr_t low[max_segments];
+  std::uintptr_t high[max_segments];
+  int segments;
+  bool is_program;
+  char name[260];
+};
+
+module_entry modules[max_modules];
+int module_count = 0;
+
+void copy_name(char* to, std::size_t size, const char* from) {
+  std::size_t n = std::strlen(from);
+  if (n >= size) n = size - 1;
+  std::memcpy(to, from, n);
+  to[n] = '\0';
+}
+
+int add_module(dl_phdr_info* info, std::size_t, void*) {
+  if (module_count == max_modules) return 1;
+  module_entry& m = modules[module_count];
+  m.segments = 0;
+  for (int i = 0; i < info->dlpi_phnum && m.segments < max_segments; ++i) {
+    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+    if (ph.p_type != PT_LOAD) continue;
+    m.low[m.segments] = info->dlpi_addr + ph.p_vaddr;
+    m.high[m.segments] = info->dlpi_addr + ph.p_vaddr + ph.p_memsz;
+    ++m.segments;
+  }
+  // The program itself comes first, with an empty name.
+  m.is_program = module_count == 0;
+  const char* name = info->dlpi_name;
+  copy_name(m.name, sizeof m.name, name != nullptr && name[0] != '\0' ? name : executable_path);
+  ++module_count;
+  return 0;
+}
+
+const module_entry* module_at(std::uintptr_t pc) {
+  for (int i = 0; i < module_count; ++i)
+    for (int s = 0; s < modules[i].segments; ++s)
+      if (pc >= modules[i].low[s] && pc < modules[i].high[s]) return &modules[i];
+  return nullptr;
+}
+
+std::atomic<bool> walk_declined{false};
+
+}  // namespace
+
+void take_module_map() {
+  module_count = 0;
+  dl_iterate_phdr(add_module, nullptr);
+}
+
+bool module_name_at(std::uintptr_t pc, char* name, std::size_t size) {
+  const module_entry* m = module_at(pc);
+  if (m == nullptr) return false;
+  copy_name(name, size, m->name);
+  return true;
+}
+
+void judge_fault_point(std::uintptr_t pc, bool sent) {
+  // A signal sent from outside interrupted the thread between two
+  // instructions of whatever it ran; that is no damage to walk through.
+  const module_entry* m = module_at(pc);
+  walk_declined.store(!sent && (m == nullptr || !m->is_program));
+}
+
+bool stack_walk_declined() { return walk_declined.load(); }
+
+#endif
+
+}  // namespace platform::posix_detail

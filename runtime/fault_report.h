@@ -1,0 +1,30 @@
+// The diagnostic of a processor exception, made on the path that a fault
+// takes: the faulting thread may hold any lock of the C library (inside the
+// allocator, inside the loader), so this path allocates nothing, takes no
+// lock of the system and formats with code of its own into static storage.
+// Kept apart from the ordinary diagnostics, whose buffers come from the heap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace runtime {
+
+// The line of the exception's message, with `low` (the low 16 bits of the
+// exception code) as the inserts of the message that names an unknown code:
+// the same text as the ordinary diagnostic line. Returns the number of
+// characters in out (NUL-terminated; cut at size).
+std::size_t compose_exception_line(std::uint32_t id, long low, char* out, std::size_t size);
+
+// The short traceback of the frames, the same text as the ordinary path's.
+std::size_t compose_short_traceback(const platform::frame* frames, int count, char* out,
+                                    std::size_t size);
+
+// The line and, for a severe message, the short or long traceback (unless it
+// is disabled or the platform declines the walk), composed into static
+// storage and written where diagnostics go.
+void write_exception_report(std::uint32_t id, long low);
+
+}  // namespace runtime
