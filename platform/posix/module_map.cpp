@@ -7,9 +7,8 @@
 // is not walked then. Where the loader offers no walk over its modules
 // (macOS), there is no map: frames are named by the loader as before and
 // the stack is walked at every fault.
-#if defined(__APPLE__)
 #include <dlfcn.h>
-#else
+#if !defined(__APPLE__)
 #include <link.h>
 #endif
 
@@ -78,7 +77,14 @@ int add_module(dl_phdr_info* info, std::size_t, void*) {
   // The program itself comes first, with an empty name.
   m.is_program = module_count == 0;
   const char* name = info->dlpi_name;
-  copy_name(m.name, sizeof m.name, name != nullptr && name[0] != '\0' ? name : executable_path);
+  if (name == nullptr || name[0] == '\0') name = executable_path;
+  // Where the system did not tell the program's own file, the loader knows
+  // the name it was started with; asked here, at start-up, never in a fault.
+  Dl_info loader{};
+  if (name[0] == '\0' && m.segments > 0 && dladdr(reinterpret_cast<void*>(m.low[0]), &loader) != 0 &&
+      loader.dli_fname != nullptr)
+    name = loader.dli_fname;
+  copy_name(m.name, sizeof m.name, name);
   ++module_count;
   return 0;
 }

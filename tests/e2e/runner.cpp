@@ -17,7 +17,9 @@
 #include <sstream>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
+#if defined(__linux__)
+#include <sys/syscall.h>  // tgkill: a signal to one thread of another process
+#endif
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -43,6 +45,7 @@ void child_environment(const run_options& o) {
   _exit(127);
 }
 
+#if defined(__linux__)
 // Whether the thread tid of process pid blocks sig (its SigBlk mask).
 bool thread_blocks(pid_t pid, long tid, int sig) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/status");
@@ -53,10 +56,16 @@ bool thread_blocks(pid_t pid, long tid, int sig) {
   }
   return true;
 }
+#endif
 
 // Sends sig to a thread of the process other than its first one that does
-// not block it (a sanitizer's own threads block every signal).
+// not block it (a sanitizer's own threads block every signal). Only Linux
+// lists a process's threads and signals one of another process; elsewhere
+// the signal goes to the process.
 void signal_other_thread(pid_t pid, int sig) {
+#if !defined(__linux__)
+  kill(pid, sig);
+#else
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   DIR* d = opendir(tasks.c_str());
   if (d == nullptr) return;
@@ -68,6 +77,7 @@ void signal_other_thread(pid_t pid, int sig) {
     }
   }
   closedir(d);
+#endif
 }
 
 void finish(pid_t pid, run_result& r, clock_type::time_point deadline) {
@@ -163,9 +173,42 @@ bool program_is_windows() {
 
 std::string source_dir() { return RELERR_SOURCE_DIR; }
 
+namespace {
+
+// Whether a library preloaded into the program under test takes effect: not
+// in another platform's program, and not in a program linked statically,
+// which has no loader (an ELF file without an interpreter).
+bool program_takes_preload() {
+  if (program_is_windows()) return false;
+  const std::vector<std::string> cmd = program_command();
+  if (cmd.empty()) return false;
+  std::ifstream f(cmd.front(), std::ios::binary);
+  char ident[16] = {};
+  if (!f.read(ident, sizeof ident) || std::memcmp(ident, "\x7f" "ELF", 4) != 0 || ident[4] != 2)
+    return true;  // not a 64-bit ELF file: leave it to the loader to say
+  char header[64] = {};
+  f.seekg(0);
+  if (!f.read(header, sizeof header)) return true;
+  std::uint64_t phoff = 0;
+  std::uint16_t phentsize = 0, phnum = 0;
+  std::memcpy(&phoff, header + 32, sizeof phoff);
+  std::memcpy(&phentsize, header + 54, sizeof phentsize);
+  std::memcpy(&phnum, header + 56, sizeof phnum);
+  constexpr std::uint32_t interpreter_segment = 3;
+  for (std::uint16_t i = 0; i < phnum; ++i) {
+    std::uint32_t type = 0;
+    f.seekg(static_cast<std::streamoff>(phoff + std::uint64_t{i} * phentsize));
+    if (!f.read(reinterpret_cast<char*>(&type), sizeof type)) return true;
+    if (type == interpreter_segment) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string interpose_library() {
 #if defined(RELERR_TEST_INTERPOSE)
-  if (!program_is_windows()) return RELERR_TEST_INTERPOSE;
+  if (program_takes_preload()) return RELERR_TEST_INTERPOSE;
 #endif
   return "";
 }
@@ -202,7 +245,7 @@ bool file_exists(const std::string& path) {
 
 bool preload_syscall_faults(run_options& o, const std::string& faults) {
 #ifdef RELERR_SYSCALL_FAULTS_LIBRARY
-  if (program_is_windows()) return false;
+  if (!program_takes_preload()) return false;
   o.env.push_back({"LD_PRELOAD", RELERR_SYSCALL_FAULTS_LIBRARY});
   o.env.push_back({"RELERR_SYSCALL_FAULTS", faults});
   // A sanitizer run-time would insist on coming first.
