@@ -178,7 +178,7 @@ namespace {
 // Whether a library preloaded into the program under test takes effect: not
 // in another platform's program, and not in a program linked statically,
 // which has no loader (an ELF file without an interpreter).
-bool program_takes_preload() {
+[[maybe_unused]] bool program_takes_preload() {
   if (program_is_windows()) return false;
   const std::vector<std::string> cmd = program_command();
   if (cmd.empty()) return false;
