@@ -25,6 +25,6 @@ bool switch_value_is_true(const char* value) {
   return nonzero;
 }
 
-bool for_check_env_name(const char* name) { return switch_value_is_true(std::getenv(name)); }
+bool switch_is_true(const char* name) { return switch_value_is_true(std::getenv(name)); }
 
 }  // namespace runtime

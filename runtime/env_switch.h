@@ -6,7 +6,7 @@
 
 namespace runtime {
 
-bool for_check_env_name(const char* name);
+bool switch_is_true(const char* name);
 // The rule itself, on a value (nullptr: the variable is not set).
 bool switch_value_is_true(const char* value);
 

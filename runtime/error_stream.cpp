@@ -98,7 +98,7 @@ void write_buffer(const char* text, std::size_t n, void (*write)(platform::handl
       platform::close(h);
     }
   }
-  if (for_check_env_name("FOR_DISABLE_DIAGNOSTIC_DISPLAY")) return;
+  if (switch_is_true("FOR_DISABLE_DIAGNOSTIC_DISPLAY")) return;
   platform::handle h = platform::standard_handle(platform::std_stream::error);
   if (h != platform::invalid_handle && n > 0) write(h, text, n);
 }

@@ -13,11 +13,11 @@
 
 namespace runtime {
 
-void for_stop_core(const char* /*text*/, std::size_t /*length*/) {
+void stop_run(const char* /*text*/, std::size_t /*length*/) {
   static std::atomic<bool> in_progress{false};
   if (in_progress.exchange(true)) platform::exit_now(0);
   if (!claim_the_end()) wait_for_the_end();
-  for__exit_handler();
+  run_exit_handler();
   platform::exit_process(0);
 }
 

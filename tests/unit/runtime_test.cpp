@@ -410,8 +410,8 @@ TEST(DiagnosticOutput, LogFileCopyWithDisplayDisabled) {
   ::setenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY", "1", 1);
   ::unsetenv("FORT0");
   ::testing::internal::CaptureStderr();
-  for__issue_diagnostic(msg::interrupt_event, 1, "control-BREAK");
-  for__issue_diagnostic(make_id(sev_info, 4321), 0);
+  issue_diagnostic(msg::interrupt_event, 1, "control-BREAK");
+  issue_diagnostic(make_id(sev_info, 4321), 0);
   const std::string shown = ::testing::internal::GetCapturedStderr();
   ::unsetenv("FOR_DIAGNOSTIC_LOG_FILE");
   ::unsetenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY");
