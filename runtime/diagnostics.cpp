@@ -76,7 +76,7 @@ severe_hook set_severe_hook_for_harness(severe_hook hook) {
 
 void issue_diagnostic(std::uint32_t id, int count, ...) {
   const void* caller = RUNTIME_RETURN_ADDRESS();
-  const bool traceback_disabled = switch_is_true("FOR_DISABLE_STACK_TRACE");
+  const bool traceback_disabled = switch_is_true(env_var::disable_stack_trace);
 
   char filled[filled_area_size];
   std::va_list ap;
@@ -97,7 +97,7 @@ void issue_diagnostic(std::uint32_t id, int count, ...) {
     return;
   }
 
-  if (switch_is_true("FOR_GENERATE_DEBUG_EXCEPTION") && id != msg::noncontinuable &&
+  if (switch_is_true(env_var::generate_debug_exception) && id != msg::noncontinuable &&
       traceback_context_ready()) {
     std::free(c.buffer);
     platform::raise_noncontinuable(noncontinuable_code);
@@ -109,8 +109,8 @@ void issue_diagnostic(std::uint32_t id, int count, ...) {
 
   if (harness_hook != nullptr) harness_hook(id);
   run_exit_handler();
-  if (switch_is_true("FOR__IS_DEBUGGER_PRESENT")) platform::debug_break();
-  if (switch_is_true("plim_dump_flag") || switch_is_true("quorvel_dump_flag"))
+  if (switch_is_true(env_var::debugger_present)) platform::debug_break();
+  if (switch_is_true(env_var::plim_dump) || switch_is_true(env_var::quorvel_dump))
     platform::abort_process();
   platform::exit_process(id);
 }

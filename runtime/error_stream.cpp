@@ -91,14 +91,14 @@ void write_text(platform::handle h, const char* text, std::size_t n) {
 // The log file copy and the display of a diagnostic's buffer.
 void write_buffer(const char* text, std::size_t n, void (*write)(platform::handle, const char*, std::size_t)) {
   writer_turn turn;
-  if (const char* log = std::getenv("FOR_DIAGNOSTIC_LOG_FILE")) {
+  if (const char* log = env_value(env_var::diagnostic_log_file)) {
     platform::handle h = platform::invalid_handle;
     if (platform::open_append(log, &h) == 0) {
       if (n > 0) write(h, text, n);
       platform::close(h);
     }
   }
-  if (switch_is_true("FOR_DISABLE_DIAGNOSTIC_DISPLAY")) return;
+  if (switch_is_true(env_var::disable_diagnostic_display)) return;
   platform::handle h = platform::standard_handle(platform::std_stream::error);
   if (h != platform::invalid_handle && n > 0) write(h, text, n);
 }
@@ -116,7 +116,7 @@ void prepare_error_stream() {
   int state = 0;
   if (redirect_state.compare_exchange_strong(state, 1)) {
     deciding_here = true;
-    if (const char* name = std::getenv("FORT0")) platform::redirect_standard_error(name);
+    if (const char* name = env_value(env_var::error_stream_file)) platform::redirect_standard_error(name);
     redirect_state.store(2);
     deciding_here = false;
     return;

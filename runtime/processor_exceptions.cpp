@@ -64,17 +64,17 @@ std::uint32_t exception_message(std::uint32_t code) {
 }
 
 bool processor_exception_handler(std::uint32_t code) {
-  if (switch_is_true("FOR_IGNORE_EXCEPTIONS")) return false;
+  if (switch_is_true(env_var::ignore_exceptions)) return false;
   const std::uint32_t id = exception_message(code);
   if (!claim_the_end()) wait_for_the_end();
   const bool severe = severity_of(id) == sev_severe;
-  if (severe && id != msg::noncontinuable && switch_is_true("FOR_GENERATE_DEBUG_EXCEPTION") &&
+  if (severe && id != msg::noncontinuable && switch_is_true(env_var::generate_debug_exception) &&
       traceback_context_ready())
     platform::raise_noncontinuable(noncontinuable_code);
   write_exception_report(id, static_cast<long>(code & 0xFFFFu));
   if (!severe) platform::exit_now(0);  // severity error: the run ends with status 0
-  if (switch_is_true("FOR__IS_DEBUGGER_PRESENT")) platform::debug_break();
-  if (switch_is_true("plim_dump_flag") || switch_is_true("quorvel_dump_flag"))
+  if (switch_is_true(env_var::debugger_present)) platform::debug_break();
+  if (switch_is_true(env_var::plim_dump) || switch_is_true(env_var::quorvel_dump))
     platform::abort_process();
   platform::exit_now(id);
 }

@@ -38,7 +38,7 @@ void start_runtime() {
   traceback_context.store(true);
   platform::set_last_error(0);
   platform::install_console_handler(console_control_handler);
-  if (switch_is_true("FOR_NOERROR_DIALOGS")) platform::suppress_error_dialogs();
+  if (switch_is_true(env_var::no_error_dialogs)) platform::suppress_error_dialogs();
   platform::setup_floating_point();
   initialised = true;
 }
@@ -50,7 +50,7 @@ void check_divider_defect() {
   volatile double y = 3145727.0;
   const double q = x / y;
   const double residue = (0.0 - q * y) + x;
-  if (residue != 0.0 && !switch_is_true("FOR_RUN_FLAWED_PENTIUM"))
+  if (residue != 0.0 && !switch_is_true(env_var::run_flawed_divider))
     issue_diagnostic(msg::fdiv_flaw, 0);
 }
 

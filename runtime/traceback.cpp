@@ -138,8 +138,8 @@ std::size_t format_traceback(char* out, std::size_t room, const platform::frame*
 
 std::size_t append_traceback(char* out, std::size_t room, const void* caller) {
   traceback_options options;
-  options.verbose = switch_is_true("FOR_ENABLE_VERBOSE_STACK_TRACE");
-  options.full_source = switch_is_true("FOR_FULL_SRC_FILE_SPEC");
+  options.verbose = switch_is_true(env_var::enable_verbose_stack_trace);
+  options.full_source = switch_is_true(env_var::full_source_file_spec);
 
   static_assert(verbose_walk_limit >= short_traceback_frames + walk_slack);
   // Static: the walk may run on the small alternate stack of a fault.
