@@ -115,6 +115,10 @@ bool read(handle h, void* buf, std::size_t n, std::size_t* got);
 // reports written.
 bool write(handle h, const void* buf, std::size_t n, std::size_t* written);
 
+// Writes all n bytes, write after write. Returns false when a write fails
+// or takes nothing; what went before it stays written.
+bool write_all(handle h, const void* buf, std::size_t n);
+
 // Moves the file position by offset bytes from the current position.
 bool seek_relative(handle h, std::int64_t offset);
 

@@ -56,15 +56,6 @@ class writer_turn {
   bool held_ = false;
 };
 
-void write_all(platform::handle h, const char* data, std::size_t n) {
-  while (n > 0) {
-    std::size_t written = 0;
-    if (!platform::write(h, data, n, &written) || written == 0) return;
-    data += written;
-    n -= written;
-  }
-}
-
 // Writes text through the line-feed translation in pieces through a small
 // local area: the path taken when memory has run out, and on the fault path.
 void write_text_in_pieces(platform::handle h, const char* text, std::size_t n) {
@@ -72,7 +63,7 @@ void write_text_in_pieces(platform::handle h, const char* text, std::size_t n) {
   constexpr std::size_t step = sizeof piece / 2;
   for (std::size_t at = 0; at < n; at += step) {
     std::size_t len = n - at < step ? n - at : step;
-    write_all(h, piece, to_text_stream(text + at, len, piece));
+    platform::write_all(h, piece, to_text_stream(text + at, len, piece));
   }
 }
 
@@ -81,7 +72,7 @@ void write_text_in_pieces(platform::handle h, const char* text, std::size_t n) {
 void write_text(platform::handle h, const char* text, std::size_t n) {
   if (h == platform::invalid_handle || n == 0) return;
   if (char* copy = static_cast<char*>(std::malloc(2 * n))) {
-    write_all(h, copy, to_text_stream(text, n, copy));
+    platform::write_all(h, copy, to_text_stream(text, n, copy));
     std::free(copy);
     return;
   }

@@ -44,8 +44,4 @@ bool stack_walk_declined();
 // and the call does not return. Otherwise it returns with errno unchanged.
 void notice_terminal_hang_up(int fd);
 
-// Writes all of text to the error stream's descriptor, retrying
-// interrupted writes; gives up on any other failure.
-void write_stderr(const char* text, std::size_t n);
-
 }  // namespace platform::posix_detail
