@@ -163,13 +163,6 @@ bool program_is_windows() {
 
 std::string source_dir() { return RELERR_SOURCE_DIR; }
 
-std::string interpose_library() {
-#if defined(RELERR_TEST_INTERPOSE)
-  if (!program_is_windows()) return RELERR_TEST_INTERPOSE;
-#endif
-  return "";
-}
-
 std::string make_temp_dir() {
   const char* base = std::getenv("RELERR_TEST_TMP");
   if (!base || !*base) base = std::getenv("TMPDIR");
@@ -200,18 +193,24 @@ bool file_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool preload_syscall_faults(run_options& o, const std::string& faults) {
-#ifdef RELERR_SYSCALL_FAULTS_LIBRARY
+bool preload_host_behaviours(run_options& o, const std::string& words) {
+#ifdef RELERR_TEST_PRELOAD_LIBRARY
   if (program_is_windows()) return false;
-  o.env.push_back({"LD_PRELOAD", RELERR_SYSCALL_FAULTS_LIBRARY});
-  o.env.push_back({"RELERR_SYSCALL_FAULTS", faults});
+#ifndef RELERR_PRELOAD_IN_PROCESS
+  // The behaviours made inside the process with the allocator and the
+  // processor's state.
+  for (const char* in_process : {"flush_to_zero", "fault_at_size", "break_in_stop"})
+    if (words.find(in_process) != std::string::npos) return false;
+#endif
+  o.env.push_back({"LD_PRELOAD", RELERR_TEST_PRELOAD_LIBRARY});
+  o.env.push_back({"RELERR_TEST_PRELOAD", words});
   // A sanitizer run-time would insist on coming first.
   const char* asan = std::getenv("ASAN_OPTIONS");
   o.env.push_back({"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"});
   return true;
 #else
   (void)o;
-  (void)faults;
+  (void)words;
   return false;
 #endif
 }

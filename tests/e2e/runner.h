@@ -50,14 +50,12 @@ bool program_is_windows();
 
 run_result run_program(const run_options& options);
 
-// Has the program under test run with the system behaviour that `faults`
-// names (words of tests/e2e/preload/syscall_faults.cpp, separated by
-// commas), through a preloaded library. False when this build has none.
-bool preload_syscall_faults(run_options& options, const std::string& faults);
-
-// The library of tests/e2e/preload/interpose.cpp, for LD_PRELOAD; "" when
-// this build has none (another platform's program, a sanitizer build).
-std::string interpose_library();
+// Has the program under test run with the host behaviours that `words`
+// names (words of tests/e2e/preload/host_behaviours.cpp, separated by
+// commas), through the preloaded library. False when this build has no
+// such library, or not with all of these behaviours (the in-process ones
+// are left out of sanitizer builds and systems other than glibc).
+bool preload_host_behaviours(run_options& options, const std::string& words);
 
 // A fresh directory for one test, under RELERR_TEST_TMP (else TMPDIR, else
 // /tmp); removed with everything in it when the test program ends, unless

@@ -186,7 +186,7 @@ TEST(ShareMode, TheInputFileCannotBeOpenedAgainUnderAnyName) {
       ASSERT_EQ(symlink("in.dat", d.path("link.dat").c_str()), 0);
       ASSERT_EQ(link(d.path("in.dat").c_str(), d.path("hard.dat").c_str()), 0);
       auto o = d.options("in.dat\n" + out + "\n");
-      if (without_locks && !e2e::preload_syscall_faults(o, "nolock")) continue;
+      if (without_locks && !e2e::preload_host_behaviours(o, "nolock")) continue;
       auto res = e2e::run_program(o);
       EXPECT_EQ(res.status, 30);
       EXPECT_EQ(res.out, prompts);
@@ -318,7 +318,7 @@ TEST(Truncation, AFailingCutLeavesTheOldFileWhole) {
   for (int row = 0; row < 20; ++row) old_table += " an older table, longer than the new one\r\n";
   d.put("out.dat", old_table);
   auto o = d.options("in.dat\nout.dat\n");
-  if (!e2e::preload_syscall_faults(o, "ftruncate_eio")) GTEST_SKIP() << "no preloaded library";
+  if (!e2e::preload_host_behaviours(o, "ftruncate_eio")) GTEST_SKIP() << "no preloaded library";
   auto res = e2e::run_program(o);
   EXPECT_EQ(res.status, 38);
   EXPECT_EQ(res.err, "forrtl: Input/output error\r\r\n" +
