@@ -1,7 +1,8 @@
 // The traceback layout. The short form is a header line and one line per
-// frame: module file name, code address in at least 8 upper-case hex digits
-// (a 64-bit address shows all its significant digits, on every platform), then routine, line and source, which read "Unknown" because the
-// program carries no traceback table. The long form dumps the saved
+// frame: module file name, code address in at least 8 upper-case hex
+// digits (a 64-bit address shows all its significant digits, on every
+// platform), then routine, line and source, which read "Unknown" because
+// the program carries no traceback table. The long form dumps the saved
 // processor context of a processor exception, then gives one block per frame
 // with its addresses and first four parameters; it is limited only by the
 // room in the message buffer.

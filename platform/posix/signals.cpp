@@ -216,7 +216,7 @@ void install_exception_handler(exception_handler handler) {
   installed_exception_handler.store(handler);
 
   // A write to a pipe whose reader has gone fails with its error code, as
-  // on the original platform, instead of ending the process by a signal.
+  // on Windows, instead of ending the process by a signal.
   ::signal(SIGPIPE, SIG_IGN);
 
   main_thread = pthread_self();

@@ -44,8 +44,8 @@ struct run_result {
 
 // The command line of the program under test.
 std::vector<std::string> program_command();
-// True when the program under test runs under an emulator of the original
-// platform (absolute names then have the drive form, platform texts differ).
+// True when the program under test is the Windows program, run under an
+// emulator (absolute names then have the drive form, platform texts differ).
 bool program_is_windows();
 
 run_result run_program(const run_options& options);

@@ -73,7 +73,7 @@ struct unit_dir {
   }
 };
 
-// On the original platform the system's texts are its own.
+// On Windows the system's texts are its own.
 void expect_system_text_then(const std::string& err, const std::string& diagnostic) {
   if (!e2e::program_is_windows()) {
     EXPECT_EQ(err, sharing_text + diagnostic);
@@ -159,7 +159,7 @@ TEST(OpenFailures, NumberUnitAndResolvedNameOfEachRefusal) {
       {"", "", {{"FOR_ACCEPT", long_name}}, 43, bad_name, -3, long_name.substr(0, 256), false,
        false},
       // A component longer than the file system takes: a name error here; the
-      // original platform answers with an error of its own.
+      // Windows answers with an error of its own.
       {"", "", {{"FOR_TYPE", long_component}}, 43, bad_name, -2, long_component, false, true},
   };
   for (const row& r : rows) {
