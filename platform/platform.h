@@ -141,7 +141,8 @@ void yield();
 
 // Ends the process the way the standard library aborts: its text
 // "abnormal program termination" between line ends on the error stream,
-// the abort signal, exit status 3.
+// the abort signal, exit status abort_status.
+inline constexpr std::uint32_t abort_status = 3;
 [[noreturn]] void abort_process();
 
 // Asks for a break into an attached debugger; nothing when there is none.

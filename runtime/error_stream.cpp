@@ -94,8 +94,9 @@ void write_buffer(const char* text, std::size_t n, void (*write)(platform::handl
   if (h != platform::invalid_handle && n > 0) write(h, text, n);
 }
 
-// The FORT0 decision: 0 not yet, 1 being made, 2 made.
-std::atomic<int> redirect_state{0};
+// The FORT0 decision.
+enum class redirect_decision { not_made, being_made, made };
+std::atomic<redirect_decision> redirect_state{redirect_decision::not_made};
 thread_local bool deciding_here = false;
 
 }  // namespace
@@ -104,17 +105,17 @@ thread_local bool deciding_here = false;
 // meanwhile waits for it, briefly, unless it is the fault path of the
 // deciding thread itself, which goes on with the stream as it is.
 void prepare_error_stream() {
-  int state = 0;
-  if (redirect_state.compare_exchange_strong(state, 1)) {
+  redirect_decision state = redirect_decision::not_made;
+  if (redirect_state.compare_exchange_strong(state, redirect_decision::being_made)) {
     deciding_here = true;
     if (const char* name = env_value(env_var::error_stream_file)) platform::redirect_standard_error(name);
-    redirect_state.store(2);
+    redirect_state.store(redirect_decision::made);
     deciding_here = false;
     return;
   }
   // The decision takes a few system calls; the wait is bounded all the same.
   const auto give_up = std::chrono::steady_clock::now() + longest_turn_wait;
-  while (!deciding_here && redirect_state.load() == 1 && std::chrono::steady_clock::now() < give_up)
+  while (!deciding_here && redirect_state.load() == redirect_decision::being_made && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(turn_poll);
 }
 

@@ -52,7 +52,7 @@ void run_exit_handler() {
 
 void exit_run(const int* status) {
   run_exit_handler();
-  platform::exit_process(static_cast<std::uint32_t>(status != nullptr ? *status : 0));
+  platform::exit_process(static_cast<std::uint32_t>(status != nullptr ? *status : normal_exit_status));
 }
 
 void finish_runtime() { run_exit_handler(); }

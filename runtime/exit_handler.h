@@ -8,6 +8,10 @@
 
 namespace runtime {
 
+// The exit status of a run that ends normally (STOP, the end of the main
+// sequence, an exception of severity error handled at the entry point).
+inline constexpr std::uint32_t normal_exit_status = 0;
+
 // Claims the end of the run for this thread: true when this thread is the
 // first to claim it, or claimed it before; false when another thread ends
 // the run, and the caller then waits for the end instead of ending it too.

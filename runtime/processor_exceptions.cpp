@@ -72,7 +72,7 @@ bool processor_exception_handler(std::uint32_t code) {
       traceback_context_ready())
     platform::raise_noncontinuable(noncontinuable_code);
   write_exception_report(id, static_cast<long>(code & 0xFFFFu));
-  if (!severe) platform::exit_now(0);  // severity error: the run ends with status 0
+  if (!severe) platform::exit_now(normal_exit_status);
   if (switch_is_true(env_var::debugger_present)) platform::debug_break();
   if (switch_is_true(env_var::plim_dump) || switch_is_true(env_var::quorvel_dump))
     platform::abort_process();

@@ -59,7 +59,7 @@ int run_main_sequence(void (*main_sequence)()) {
   platform::install_exception_handler(processor_exception_handler);
   main_sequence();
   finish_runtime();
-  return 0;
+  return static_cast<int>(normal_exit_status);
 }
 
 }  // namespace runtime

@@ -68,7 +68,7 @@ void abort_process() {
   static constexpr char text[] = "\r\nabnormal program termination\r\n";
   process_ending.store(true);
   write_all(standard_handle(std_stream::error), text, sizeof text - 1);
-  ::_exit(3);
+  ::_exit(static_cast<int>(abort_status));
 }
 
 void debug_break() {

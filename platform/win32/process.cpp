@@ -94,7 +94,7 @@ void abort_process() {
   static constexpr char text[] = "\r\nabnormal program termination\r\n";
   process_ending.store(true);
   write_all(standard_handle(std_stream::error), text, sizeof text - 1);
-  exit_now(3);
+  exit_now(abort_status);
 }
 
 void debug_break() {
