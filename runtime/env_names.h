@@ -1,6 +1,6 @@
 // The environment variables that the program reads: the one list of their
-// names. Every room names a variable by its entry here; the names are the
-// program's interface and are written nowhere else in the product.
+// names, for every room that reads one. The names are the program's
+// interface; code names a variable by its entry here.
 #pragma once
 
 #include <cstddef>

@@ -34,4 +34,5 @@ void run_exit_handler();
 // The end-of-run work after the main sequence returns or after an exception
 // that the entry point handled.
 void finish_runtime();
+
 }  // namespace runtime
