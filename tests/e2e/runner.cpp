@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <dirent.h>
 #include <csignal>
 #include <cstdlib>
@@ -17,7 +18,9 @@
 #include <sstream>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#if defined(__linux__)
 #include <sys/syscall.h>
+#endif
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -63,7 +66,11 @@ void signal_other_thread(pid_t pid, int sig) {
   while (dirent* e = readdir(d)) {
     const long tid = std::strtol(e->d_name, nullptr, 10);
     if (tid > 0 && tid != pid && !thread_blocks(pid, tid, sig)) {
+#if defined(SYS_tgkill)
       syscall(SYS_tgkill, pid, tid, sig);
+#else
+      kill(static_cast<pid_t>(pid), sig);  // no per-thread signal from outside here
+#endif
       break;
     }
   }
@@ -163,6 +170,29 @@ bool program_is_windows() {
 
 std::string source_dir() { return RELERR_SOURCE_DIR; }
 
+// An ELF program without an interpreter is linked statically: no loader
+// runs in it, so a preloaded library never reaches it. Anything else (no
+// ELF file, a script) is taken as dynamic.
+bool program_is_static() {
+  const std::vector<std::string> cmd = program_command();
+  if (cmd.empty()) return false;
+  const std::string image = read_file(cmd.front());
+  const auto field = [&image](std::size_t at, std::size_t size) {
+    std::uint64_t v = 0;
+    if (at + size <= image.size()) std::memcpy(&v, image.data() + at, size);  // the host's byte order
+    return v;
+  };
+  if (image.size() < 0x34 || image.compare(0, 4, "\x7f" "ELF") != 0) return false;
+  const bool wide = image[4] == 2;
+  const std::uint64_t phoff = wide ? field(0x20, 8) : field(0x1C, 4);
+  const std::uint64_t phentsize = wide ? field(0x36, 2) : field(0x2A, 2);
+  const std::uint64_t phnum = wide ? field(0x38, 2) : field(0x2C, 2);
+  constexpr std::uint64_t interpreter = 3;
+  for (std::uint64_t i = 0; i < phnum; ++i)
+    if (field(phoff + i * phentsize, 4) == interpreter) return false;
+  return true;
+}
+
 std::string make_temp_dir() {
   const char* base = std::getenv("RELERR_TEST_TMP");
   if (!base || !*base) base = std::getenv("TMPDIR");
@@ -195,7 +225,7 @@ bool file_exists(const std::string& path) {
 
 bool preload_host_behaviours(run_options& o, const std::string& words) {
 #ifdef RELERR_TEST_PRELOAD_LIBRARY
-  if (program_is_windows()) return false;
+  if (program_is_windows() || program_is_static()) return false;
 #ifndef RELERR_PRELOAD_IN_PROCESS
   // The behaviours made inside the process with the allocator and the
   // processor's state.

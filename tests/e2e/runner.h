@@ -47,14 +47,17 @@ std::vector<std::string> program_command();
 // True when the program under test is the Windows program, run under an
 // emulator (absolute names then have the drive form, platform texts differ).
 bool program_is_windows();
+// True when the program under test is linked statically (no loader runs).
+bool program_is_static();
 
 run_result run_program(const run_options& options);
 
 // Has the program under test run with the host behaviours that `words`
 // names (words of tests/e2e/preload/host_behaviours.cpp, separated by
 // commas), through the preloaded library. False when this build has no
-// such library, or not with all of these behaviours (the in-process ones
-// are left out of sanitizer builds and systems other than glibc).
+// such library, when the program under test takes none (a Windows or a
+// static program), or not with all of these behaviours (the in-process
+// ones are left out of sanitizer builds and systems other than glibc).
 bool preload_host_behaviours(run_options& options, const std::string& words);
 
 // A fresh directory for one test, under RELERR_TEST_TMP (else TMPDIR, else
