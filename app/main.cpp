@@ -7,6 +7,6 @@
 
 int main(int argc, char** argv) {
   if (app::answer_command_line(argc, argv)) return 0;
-  runtime::for_rtl_init_();
+  runtime::start_runtime();
   return runtime::run_main_sequence(app::main_sequence);
 }

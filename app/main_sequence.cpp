@@ -41,7 +41,7 @@ constexpr fmtio::open_keyword open_keywords[] = {
 // The elements of a table, made as their values arrive.
 float& element(point_array& a, std::int64_t i) {
   float* p = a.at(static_cast<std::size_t>(i - 1));
-  if (!p) runtime::for__issue_diagnostic(runtime::msg::no_memory, 0);
+  if (!p) runtime::issue_diagnostic(runtime::msg::no_memory, 0);
   return *p;
 }
 
@@ -86,9 +86,9 @@ void read_table(fmtio::statement_context& ctx, std::int64_t n, point_array& seco
 }  // namespace
 
 void main_sequence() {
-  runtime::for_check_flawed_pentium();
-  const int reentrancy_none = 0;
-  runtime::for_set_reentrancy(&reentrancy_none);
+  runtime::check_divider_defect();
+  // The reentrancy mode "none" that the program asks for here is the only
+  // mode the run-time has: there is nothing to set.
 
   fmtio::statement_context ctx;
   prompt(ctx, "THE INPUT FILE NAME", 19);
@@ -143,7 +143,7 @@ void main_sequence() {
     fmtio::for_write_seq_fmt_xmit(ctx, {&x, 1}, mark::end_of_list);
   }
 
-  runtime::for_stop_core("", 0);
+  runtime::stop_run("", 0);
 }
 
 }  // namespace app

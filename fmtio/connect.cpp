@@ -13,6 +13,7 @@
 #include "fmtio/unit.h"
 #include "runtime/catalogue.h"
 #include "runtime/exit_handler.h"
+#include "runtime/io_gate.h"
 
 namespace fmtio {
 namespace {
@@ -116,7 +117,7 @@ std::uint32_t for__compute_filename(connection* c, const open_parameters& p, res
   }
   if (!text) {
     // The console units take a file from the environment when it names one.
-    // An empty value counts as unset, as on the original platform, where a variable
+    // An empty value counts as unset, as on Windows, where a variable
     // cannot hold the empty text.
     const char* value = std::getenv(c->unit == -3 ? "FOR_ACCEPT" : "FOR_TYPE");
     if (!value || *value == '\0') {

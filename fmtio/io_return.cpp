@@ -46,7 +46,7 @@ int for__io_return(int disposition, std::uint32_t id, int return_value, connecti
       default: break;
     }
   }
-  runtime::for__issue_diagnostic(id, 2, static_cast<int>(unit), name);
+  runtime::issue_diagnostic(id, 2, static_cast<int>(unit), name);
   return static_cast<int>(id & 0xFFFFu);
 }
 

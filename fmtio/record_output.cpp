@@ -12,7 +12,7 @@
 
 #include "fmtio/record_output.h"
 #include "runtime/catalogue.h"
-#include "runtime/exit_handler.h"
+#include "runtime/io_gate.h"
 
 namespace fmtio {
 namespace {

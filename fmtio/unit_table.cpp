@@ -14,7 +14,7 @@
 
 #include "fmtio/unit.h"
 #include "runtime/catalogue.h"
-#include "runtime/exit_handler.h"
+#include "runtime/io_gate.h"
 
 namespace fmtio {
 namespace {

@@ -115,6 +115,10 @@ bool read(handle h, void* buf, std::size_t n, std::size_t* got);
 // reports written.
 bool write(handle h, const void* buf, std::size_t n, std::size_t* written);
 
+// Writes all n bytes, write after write. Returns false when a write fails
+// or takes nothing; what went before it stays written.
+bool write_all(handle h, const void* buf, std::size_t n);
+
 // Moves the file position by offset bytes from the current position.
 bool seek_relative(handle h, std::int64_t offset);
 
@@ -137,7 +141,8 @@ void yield();
 
 // Ends the process the way the standard library aborts: its text
 // "abnormal program termination" between line ends on the error stream,
-// the abort signal, exit status 3.
+// the abort signal, exit status abort_status.
+inline constexpr std::uint32_t abort_status = 3;
 [[noreturn]] void abort_process();
 
 // Asks for a break into an attached debugger; nothing when there is none.

@@ -1,7 +1,7 @@
 // The catalogue itself: one constant table of (id, text), in number order,
-// searched linearly. Messages of run-time features that this program never
-// reaches (the floating-point trap counts, the other processor exceptions)
-// are here too, because the exception and exit paths can still name them.
+// searched linearly. Besides the messages that the program can issue it
+// holds the four of the floating-point trap counts, which nothing in this
+// program enables, so they are never issued.
 // A number has exactly one severity; every text ends in CR LF.
 #include "runtime/catalogue.h"
 

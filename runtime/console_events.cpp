@@ -6,7 +6,7 @@
 // and closing the I/O gate makes sure that no statement of the main thread
 // writes, opens or truncates a file, or claims or releases a unit, once the
 // abort has begun. Diagnostic 200 is of severity error, so it has no
-// traceback and does not end the process; the end comes from for_exit with
+// traceback and does not end the process; the end comes from exit_run with
 // the event number as status.
 #include "runtime/console_events.h"
 
@@ -15,6 +15,7 @@
 #include "runtime/catalogue.h"
 #include "runtime/diagnostics.h"
 #include "runtime/exit_handler.h"
+#include "runtime/io_gate.h"
 
 namespace runtime {
 namespace {
@@ -32,9 +33,9 @@ bool console_control_handler(unsigned event) {
   if (name == nullptr) return false;
   if (!claim_the_end()) return true;
   io_gate_close();
-  for__issue_diagnostic(msg::interrupt_event, 1, name);
+  issue_diagnostic(msg::interrupt_event, 1, name);
   const int status = static_cast<int>(event);
-  for_exit(&status);
+  exit_run(&status);
 }
 
 }  // namespace runtime

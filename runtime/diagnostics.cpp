@@ -74,9 +74,9 @@ severe_hook set_severe_hook_for_harness(severe_hook hook) {
   return previous;
 }
 
-void for__issue_diagnostic(std::uint32_t id, int count, ...) {
+void issue_diagnostic(std::uint32_t id, int count, ...) {
   const void* caller = RUNTIME_RETURN_ADDRESS();
-  const bool traceback_disabled = for_check_env_name("FOR_DISABLE_STACK_TRACE");
+  const bool traceback_disabled = switch_is_true(env_var::disable_stack_trace);
 
   char filled[filled_area_size];
   std::va_list ap;
@@ -97,20 +97,20 @@ void for__issue_diagnostic(std::uint32_t id, int count, ...) {
     return;
   }
 
-  if (for_check_env_name("FOR_GENERATE_DEBUG_EXCEPTION") && id != msg::noncontinuable &&
-      trace_context_reserved()) {
+  if (switch_is_true(env_var::generate_debug_exception) && id != msg::noncontinuable &&
+      traceback_context_ready()) {
     std::free(c.buffer);
     platform::raise_noncontinuable(noncontinuable_code);
   }
-  if (!traceback_disabled && c.full_size && trace_context_reserved())
+  if (!traceback_disabled && c.full_size && traceback_context_ready())
     c.used += append_traceback(c.buffer + c.used, c.size - c.used, caller);
   write_composed(c, id);
   std::free(c.buffer);
 
   if (harness_hook != nullptr) harness_hook(id);
-  for__exit_handler();
-  if (for_check_env_name("FOR__IS_DEBUGGER_PRESENT")) platform::debug_break();
-  if (for_check_env_name("plim_dump_flag") || for_check_env_name("quorvel_dump_flag"))
+  run_exit_handler();
+  if (switch_is_true(env_var::debugger_present)) platform::debug_break();
+  if (switch_is_true(env_var::plim_dump) || switch_is_true(env_var::quorvel_dump))
     platform::abort_process();
   platform::exit_process(id);
 }

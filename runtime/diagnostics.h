@@ -15,7 +15,7 @@ namespace runtime {
 // printf takes them for the text's own inserts (int for %d, const char* for
 // %s); with count 0 the text is used unchanged, percent signs included.
 // Returns only for severities none, info and error.
-void for__issue_diagnostic(std::uint32_t id, int count, ...);
+void issue_diagnostic(std::uint32_t id, int count, ...);
 
 // Writes "forrtl: " and the system's text for the code to the error stream.
 void write_system_text_line(platform::sys_error code);

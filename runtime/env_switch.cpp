@@ -25,6 +25,8 @@ bool switch_value_is_true(const char* value) {
   return nonzero;
 }
 
-bool for_check_env_name(const char* name) { return switch_value_is_true(std::getenv(name)); }
+const char* env_value(env_var v) { return std::getenv(env_name(v)); }
+
+bool switch_is_true(env_var v) { return switch_value_is_true(env_value(v)); }
 
 }  // namespace runtime

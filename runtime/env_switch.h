@@ -4,9 +4,13 @@
 // text, a missing variable) is false.
 #pragma once
 
+#include "runtime/env_names.h"
+
 namespace runtime {
 
-bool for_check_env_name(const char* name);
+// The variable's value, or nullptr when it is not set.
+const char* env_value(env_var v);
+bool switch_is_true(env_var v);
 // The rule itself, on a value (nullptr: the variable is not set).
 bool switch_value_is_true(const char* value);
 

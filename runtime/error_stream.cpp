@@ -56,15 +56,6 @@ class writer_turn {
   bool held_ = false;
 };
 
-void write_all(platform::handle h, const char* data, std::size_t n) {
-  while (n > 0) {
-    std::size_t written = 0;
-    if (!platform::write(h, data, n, &written) || written == 0) return;
-    data += written;
-    n -= written;
-  }
-}
-
 // Writes text through the line-feed translation in pieces through a small
 // local area: the path taken when memory has run out, and on the fault path.
 void write_text_in_pieces(platform::handle h, const char* text, std::size_t n) {
@@ -72,7 +63,7 @@ void write_text_in_pieces(platform::handle h, const char* text, std::size_t n) {
   constexpr std::size_t step = sizeof piece / 2;
   for (std::size_t at = 0; at < n; at += step) {
     std::size_t len = n - at < step ? n - at : step;
-    write_all(h, piece, to_text_stream(text + at, len, piece));
+    platform::write_all(h, piece, to_text_stream(text + at, len, piece));
   }
 }
 
@@ -81,7 +72,7 @@ void write_text_in_pieces(platform::handle h, const char* text, std::size_t n) {
 void write_text(platform::handle h, const char* text, std::size_t n) {
   if (h == platform::invalid_handle || n == 0) return;
   if (char* copy = static_cast<char*>(std::malloc(2 * n))) {
-    write_all(h, copy, to_text_stream(text, n, copy));
+    platform::write_all(h, copy, to_text_stream(text, n, copy));
     std::free(copy);
     return;
   }
@@ -91,20 +82,21 @@ void write_text(platform::handle h, const char* text, std::size_t n) {
 // The log file copy and the display of a diagnostic's buffer.
 void write_buffer(const char* text, std::size_t n, void (*write)(platform::handle, const char*, std::size_t)) {
   writer_turn turn;
-  if (const char* log = std::getenv("FOR_DIAGNOSTIC_LOG_FILE")) {
+  if (const char* log = env_value(env_var::diagnostic_log_file)) {
     platform::handle h = platform::invalid_handle;
     if (platform::open_append(log, &h) == 0) {
       if (n > 0) write(h, text, n);
       platform::close(h);
     }
   }
-  if (for_check_env_name("FOR_DISABLE_DIAGNOSTIC_DISPLAY")) return;
+  if (switch_is_true(env_var::disable_diagnostic_display)) return;
   platform::handle h = platform::standard_handle(platform::std_stream::error);
   if (h != platform::invalid_handle && n > 0) write(h, text, n);
 }
 
-// The FORT0 decision: 0 not yet, 1 being made, 2 made.
-std::atomic<int> redirect_state{0};
+// The FORT0 decision.
+enum class redirect_decision { not_made, being_made, made };
+std::atomic<redirect_decision> redirect_state{redirect_decision::not_made};
 thread_local bool deciding_here = false;
 
 }  // namespace
@@ -113,17 +105,17 @@ thread_local bool deciding_here = false;
 // meanwhile waits for it, briefly, unless it is the fault path of the
 // deciding thread itself, which goes on with the stream as it is.
 void prepare_error_stream() {
-  int state = 0;
-  if (redirect_state.compare_exchange_strong(state, 1)) {
+  redirect_decision state = redirect_decision::not_made;
+  if (redirect_state.compare_exchange_strong(state, redirect_decision::being_made)) {
     deciding_here = true;
-    if (const char* name = std::getenv("FORT0")) platform::redirect_standard_error(name);
-    redirect_state.store(2);
+    if (const char* name = env_value(env_var::error_stream_file)) platform::redirect_standard_error(name);
+    redirect_state.store(redirect_decision::made);
     deciding_here = false;
     return;
   }
   // The decision takes a few system calls; the wait is bounded all the same.
   const auto give_up = std::chrono::steady_clock::now() + longest_turn_wait;
-  while (!deciding_here && redirect_state.load() == 1 && std::chrono::steady_clock::now() < give_up)
+  while (!deciding_here && redirect_state.load() == redirect_decision::being_made && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(turn_poll);
 }
 

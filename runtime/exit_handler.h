@@ -8,6 +8,10 @@
 
 namespace runtime {
 
+// The exit status of a run that ends normally (STOP, the end of the main
+// sequence, an exception of severity error handled at the entry point).
+inline constexpr std::uint32_t normal_exit_status = 0;
+
 // Claims the end of the run for this thread: true when this thread is the
 // first to claim it, or claimed it before; false when another thread ends
 // the run, and the caller then waits for the end instead of ending it too.
@@ -22,33 +26,13 @@ bool claim_the_end();
 void arm_exit_handler(void (*close_all)());
 
 // The end-of-run work: once, if armed; later calls do nothing.
-void for__exit_handler();
+void run_exit_handler();
 
 // Runs the end-of-run work, then ends the process with *status (0 for null).
-[[noreturn]] void for_exit(const int* status);
+[[noreturn]] void exit_run(const int* status);
 
 // The end-of-run work after the main sequence returns or after an exception
 // that the entry point handled.
-void for_rtl_finish_();
-
-// Guards the effects that a statement has on files (a system write, an open,
-// a truncation) against the end of the process begun on another thread:
-// once a console event ends the run, no statement of the main thread can
-// make such an effect any more; it waits here until the process is gone.
-void io_gate_enter();
-void io_gate_leave();
-
-struct io_gate {
-  io_gate() { io_gate_enter(); }
-  ~io_gate() { io_gate_leave(); }
-  io_gate(const io_gate&) = delete;
-  io_gate& operator=(const io_gate&) = delete;
-};
-
-// Taken by the thread that ends the run; never released. It waits for the
-// effects under way on other threads for one second at most; an effect
-// still blocked after that is left behind, and its thread stays at the
-// gate when it comes back.
-void io_gate_close();
+void finish_runtime();
 
 }  // namespace runtime

@@ -152,11 +152,11 @@ void write_exception_report(std::uint32_t id, long low) {
   static platform::frame frames[verbose_frames];
   prepare_error_stream();
   std::size_t n = compose_exception_line(id, low, report, sizeof report);
-  if (severity_of(id) == sev_severe && !for_check_env_name("FOR_DISABLE_STACK_TRACE") &&
-      trace_context_reserved()) {
+  if (severity_of(id) == sev_severe && !switch_is_true(env_var::disable_stack_trace) &&
+      traceback_context_ready()) {
     traceback_options options;
-    options.verbose = for_check_env_name("FOR_ENABLE_VERBOSE_STACK_TRACE");
-    options.full_source = for_check_env_name("FOR_FULL_SRC_FILE_SPEC");
+    options.verbose = switch_is_true(env_var::enable_verbose_stack_trace);
+    options.full_source = switch_is_true(env_var::full_source_file_spec);
     const int count =
         platform::walk_stack(frames, options.verbose ? verbose_frames : short_traceback_frames);
     // A walk that the platform declines (a fault inside a library) gives none.

@@ -64,17 +64,17 @@ std::uint32_t exception_message(std::uint32_t code) {
 }
 
 bool processor_exception_handler(std::uint32_t code) {
-  if (for_check_env_name("FOR_IGNORE_EXCEPTIONS")) return false;
+  if (switch_is_true(env_var::ignore_exceptions)) return false;
   const std::uint32_t id = exception_message(code);
   if (!claim_the_end()) wait_for_the_end();
   const bool severe = severity_of(id) == sev_severe;
-  if (severe && id != msg::noncontinuable && for_check_env_name("FOR_GENERATE_DEBUG_EXCEPTION") &&
-      trace_context_reserved())
+  if (severe && id != msg::noncontinuable && switch_is_true(env_var::generate_debug_exception) &&
+      traceback_context_ready())
     platform::raise_noncontinuable(noncontinuable_code);
   write_exception_report(id, static_cast<long>(code & 0xFFFFu));
-  if (!severe) platform::exit_now(0);  // severity error: the run ends with status 0
-  if (for_check_env_name("FOR__IS_DEBUGGER_PRESENT")) platform::debug_break();
-  if (for_check_env_name("plim_dump_flag") || for_check_env_name("quorvel_dump_flag"))
+  if (!severe) platform::exit_now(normal_exit_status);
+  if (switch_is_true(env_var::debugger_present)) platform::debug_break();
+  if (switch_is_true(env_var::plim_dump) || switch_is_true(env_var::quorvel_dump))
     platform::abort_process();
   platform::exit_now(id);
 }

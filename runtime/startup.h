@@ -1,30 +1,28 @@
 // Start-up of the run-time and the entry point around the main sequence: the
 // console control handler, the floating-point environment, the processor
-// division check, the reentrancy mode, and the entry exception filter that
+// division check, and the entry exception filter that
 // turns processor exceptions into diagnostics.
 #pragma once
 
 namespace runtime {
 
 // Run-time start-up; a second call does nothing.
-void for_rtl_init_();
+void start_runtime();
 
 // The processor division check: diagnostic 201 on a flawed divider unless
 // FOR_RUN_FLAWED_PENTIUM is true.
-void for_check_flawed_pentium();
-
-// Returns the previous mode; 3 only asks, any other value sets mode none.
-int for_set_reentrancy(const int* mode);
+void check_divider_defect();
 
 // Runs the main sequence inside the entry exception filter, then the
 // end-of-run work; returns the process exit status for main to return.
 int run_main_sequence(void (*main_sequence)());
 
-// Whether start-up reserved the room for an exception's trace context; the
-// traceback and the debug exception depend on it.
-bool trace_context_reserved();
+// Whether start-up has made the traceback context ready and the end-of-run
+// work has not yet given it up; the traceback and the debug exception
+// depend on it.
+bool traceback_context_ready();
 
-// Gives back what start-up reserved (the last step of the end-of-run work).
-void release_startup_buffers();
+// Gives the traceback context up (the last step of the end-of-run work).
+void release_traceback_context();
 
 }  // namespace runtime

@@ -13,12 +13,12 @@
 
 namespace runtime {
 
-void for_stop_core(const char* /*text*/, std::size_t /*length*/) {
+void stop_run(const char* /*text*/, std::size_t /*length*/) {
   static std::atomic<bool> in_progress{false};
-  if (in_progress.exchange(true)) platform::exit_now(0);
+  if (in_progress.exchange(true)) platform::exit_now(normal_exit_status);
   if (!claim_the_end()) wait_for_the_end();
-  for__exit_handler();
-  platform::exit_process(0);
+  run_exit_handler();
+  platform::exit_process(normal_exit_status);
 }
 
 }  // namespace runtime

@@ -6,6 +6,6 @@
 namespace runtime {
 
 // STOP without a code; text of length 0 writes no message. Does not return.
-[[noreturn]] void for_stop_core(const char* text, std::size_t length);
+[[noreturn]] void stop_run(const char* text, std::size_t length);
 
 }  // namespace runtime

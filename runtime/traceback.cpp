@@ -1,7 +1,8 @@
 // The traceback layout. The short form is a header line and one line per
-// frame: module file name, code address in at least 8 upper-case hex digits
-// (a 64-bit address shows all its significant digits, on every platform), then routine, line and source, which read "Unknown" because the
-// program carries no traceback table. The long form dumps the saved
+// frame: module file name, code address in at least 8 upper-case hex
+// digits (a 64-bit address shows all its significant digits, on every
+// platform), then routine, line and source, which read "Unknown" because
+// the program carries no traceback table. The long form dumps the saved
 // processor context of a processor exception, then gives one block per frame
 // with its addresses and first four parameters; it is limited only by the
 // room in the message buffer.
@@ -138,8 +139,8 @@ std::size_t format_traceback(char* out, std::size_t room, const platform::frame*
 
 std::size_t append_traceback(char* out, std::size_t room, const void* caller) {
   traceback_options options;
-  options.verbose = for_check_env_name("FOR_ENABLE_VERBOSE_STACK_TRACE");
-  options.full_source = for_check_env_name("FOR_FULL_SRC_FILE_SPEC");
+  options.verbose = switch_is_true(env_var::enable_verbose_stack_trace);
+  options.full_source = switch_is_true(env_var::full_source_file_spec);
 
   static_assert(verbose_walk_limit >= short_traceback_frames + walk_slack);
   // Static: the walk may run on the small alternate stack of a fault.

@@ -32,7 +32,7 @@ echo "=== native build"
 # Every option this build relies on is set here, whatever the cache holds
 # from an earlier configuration of the same directory.
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DRELERR_BUILD_TESTS=ON -DRELERR_SANITIZE=OFF -DRELERR_FUZZ=OFF
+  -DRELERR_BUILD_TESTS=ON -DRELERR_SANITIZE=OFF -DRELERR_FUZZ=OFF -DRELERR_WERROR=ON
 cmake --build "$build" -j "$RELERR_JOBS"
 stage "native tests" ctest --test-dir "$build" --output-on-failure -j "$RELERR_JOBS"
 

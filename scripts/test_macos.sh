@@ -39,7 +39,7 @@ for arch in x86_64 aarch64; do
   build="$base-$arch"
   cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/zig-macos.cmake" \
     -DRELERR_ZIG="$zig" -DRELERR_MACOS_ARCH="$arch" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DRELERR_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+    -DRELERR_BUILD_TESTS=OFF -DRELERR_WERROR=ON >/dev/null
   cmake --build "$build" --target relerr -j "$jobs"
   case "$arch" in
     x86_64) cpu=01000007 ;;

@@ -15,7 +15,7 @@ build="$(realpath -m "${2:-$native-portable}")"
 jobs="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF \
-  -DRELERR_POSIX_PORTABLE=ON -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+  -DRELERR_POSIX_PORTABLE=ON -DRELERR_WERROR=ON >/dev/null
 cmake --build "$build" --target relerr -j "$jobs"
 program="$build/relerr"
 

@@ -14,7 +14,7 @@ build="$(realpath -m "${2:-$native-static}")"
 jobs="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF \
-  -DRELERR_STATIC=ON -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+  -DRELERR_STATIC=ON -DRELERR_WERROR=ON >/dev/null
 # A static link that still wants a shared library at run time says so here.
 log="$build/link.log"
 cmake --build "$build" --target relerr -j "$jobs" 2>&1 | tee "$log"

@@ -1,5 +1,5 @@
-// POSIX backend of the file and handle services. It gives what the original
-// platform gives where users rely on it: the share mode "others may read"
+// POSIX backend of the file and handle services. It gives what Windows
+// gives where users rely on it: the share mode "others may read"
 // (a file that one connection holds cannot be opened again for writing, by
 // this process or another copy of the program, however it is named), the
 // read-only attribute of a file without any write permission bit (read-only
@@ -28,7 +28,7 @@ using namespace posix_detail;
 
 namespace {
 
-// Errors of the original platform that POSIX has no errno for. They lie far
+// Errors of Windows that POSIX has no errno for. They lie far
 // above every errno value.
 constexpr sys_error sharing_violation_code = 0x20000020u;
 constexpr sys_error invalid_name_code = 0x2000007Bu;
@@ -91,9 +91,9 @@ error_class classify(sys_error code) {
   }
 }
 
-// The errors that this layer emulates carry the original platform's own
-// text; the others have the C library's. Every text ends in CR LF as the
-// original platform's own texts do, so that each line reaches the error
+// The errors that this layer emulates carry the text that Windows gives
+// them; the others have the C library's. Every text ends in CR LF as the
+// texts of Windows do, so that each line reaches the error
 // stream ending as it did there.
 struct emulated_text {
   sys_error code;

@@ -1,9 +1,9 @@
-// State that the POSIX backend's process, signal and stack-walk files
-// share: whether the process is ending, the code address and the machine
-// context of the exception being handled (where a stack walk starts, and
-// what the long traceback dumps), the executable's path (the module name of
-// the program's own frames) and the module map taken at start-up. Nothing
-// outside platform/posix includes this.
+// State that the POSIX backend's process, signal, machine-context and
+// stack-walk files share: whether the process is ending, the code address
+// and the machine context of the exception being handled (where a stack
+// walk starts, and what the long traceback dumps), the executable's path
+// (the module name of the program's own frames) and the module map taken
+// at start-up. Nothing outside platform/posix includes this.
 #pragma once
 
 #include <atomic>
@@ -34,6 +34,15 @@ void take_module_map();
 // The file name of the module that holds pc, from that map; false when pc
 // lies in none of the modules mapped at start-up.
 bool module_name_at(std::uintptr_t pc, char* name, std::size_t size);
+// The code address and the stack pointer at a fault, from the machine
+// context (a ucontext_t) that its signal delivered; both 0 on a system
+// whose context this backend cannot read (machine_context.cpp).
+struct fault_point {
+  std::uintptr_t pc = 0;
+  std::uintptr_t sp = 0;
+};
+fault_point fault_point_of(const void* context);
+
 // Notes where a fault arose: the stack is not walked from a fault (not a
 // signal sent from outside) whose code lies outside the program's own image.
 void judge_fault_point(std::uintptr_t pc, bool sent);
@@ -43,9 +52,5 @@ bool stack_walk_declined();
 // controlling terminal and it has hung up, this is the window-close event,
 // and the call does not return. Otherwise it returns with errno unchanged.
 void notice_terminal_hang_up(int fd);
-
-// Writes all of text to the error stream's descriptor, retrying
-// interrupted writes; gives up on any other failure.
-void write_stderr(const char* text, std::size_t n);
 
 }  // namespace platform::posix_detail

@@ -1,8 +1,9 @@
-// The saved processor context of a fault, for the long traceback: the
-// general registers, the instruction pointer, the stack pointer and the
-// flags of the machine context that the signal delivered, in the order of
-// the system's register set for the architecture. One table per
-// architecture and system; where there is none, a fault has no dump.
+// The machine context that a fault signal delivers, read in the one place
+// per architecture and system: the code address and the stack pointer at
+// the fault (where the fault is judged and the stack walk starts), and for
+// the long traceback the general registers, the instruction pointer, the
+// stack pointer and the flags, in the order of the system's register set.
+// Where there is no table, a fault has no dump and no known point.
 #include <signal.h>
 #if defined(__APPLE__)
 #include <sys/ucontext.h>  // <ucontext.h> is only for the old context routines there
@@ -33,6 +34,7 @@ constexpr register_slot slots[] = {
     {"Rbp", REG_RBP}, {"Rbx", REG_RBX}, {"Rdx", REG_RDX}, {"Rax", REG_RAX}, {"Rcx", REG_RCX},
     {"Rsp", REG_RSP}, {"Rip", REG_RIP}, {"EFlags", REG_EFL},
 };
+constexpr int pc_index = REG_RIP, sp_index = REG_RSP;
 std::uintptr_t value_of(const ucontext_t& uc, int index) {
   return static_cast<std::uintptr_t>(uc.uc_mcontext.gregs[index]);
 }
@@ -43,6 +45,7 @@ constexpr register_slot slots[] = {
     {"Edi", REG_EDI}, {"Esi", REG_ESI}, {"Ebp", REG_EBP}, {"Esp", REG_ESP}, {"Ebx", REG_EBX},
     {"Edx", REG_EDX}, {"Ecx", REG_ECX}, {"Eax", REG_EAX}, {"Eip", REG_EIP}, {"EFlags", REG_EFL},
 };
+constexpr int pc_index = REG_EIP, sp_index = REG_ESP;
 std::uintptr_t value_of(const ucontext_t& uc, int index) {
   return static_cast<std::uintptr_t>(uc.uc_mcontext.gregs[index]);
 }
@@ -56,6 +59,7 @@ constexpr register_slot slots[] = {
     {"X21", 21}, {"X22", 22}, {"X23", 23}, {"X24", 24}, {"X25", 25}, {"X26", 26}, {"X27", 27},
     {"X28", 28}, {"Fp", 29},  {"Lr", 30},  {"Sp", sp_slot}, {"Pc", pc_slot}, {"Pstate", pstate_slot},
 };
+constexpr int pc_index = pc_slot, sp_index = sp_slot;
 std::uintptr_t value_of(const ucontext_t& uc, int index) {
   switch (index) {
     case sp_slot: return static_cast<std::uintptr_t>(uc.uc_mcontext.sp);
@@ -72,6 +76,7 @@ constexpr register_slot slots[] = {
     {"Rbp", 6},  {"Rsp", 7},  {"R8", 8},   {"R9", 9},   {"R10", 10}, {"R11", 11},
     {"R12", 12}, {"R13", 13}, {"R14", 14}, {"R15", 15}, {"Rip", 16}, {"EFlags", 17},
 };
+constexpr int pc_index = 16, sp_index = 7;
 std::uintptr_t value_of(const ucontext_t& uc, int index) {
   const auto& ss = uc.uc_mcontext->__ss;
   const std::uint64_t words[] = {ss.__rax, ss.__rbx, ss.__rcx, ss.__rdx, ss.__rdi, ss.__rsi,
@@ -90,6 +95,7 @@ constexpr register_slot slots[] = {
     {"X21", 21}, {"X22", 22}, {"X23", 23}, {"X24", 24}, {"X25", 25}, {"X26", 26}, {"X27", 27},
     {"X28", 28}, {"Fp", fp_slot}, {"Lr", lr_slot}, {"Sp", sp_slot}, {"Pc", pc_slot}, {"Cpsr", cpsr_slot},
 };
+constexpr int pc_index = pc_slot, sp_index = sp_slot;
 std::uintptr_t value_of(const ucontext_t& uc, int index) {
   const auto& ss = uc.uc_mcontext->__ss;
   switch (index) {
@@ -106,6 +112,20 @@ std::uintptr_t value_of(const ucontext_t& uc, int index) {
 #endif
 
 }  // namespace
+
+namespace posix_detail {
+
+fault_point fault_point_of(const void* context) {
+#if defined(RELERR_NO_CONTEXT_DUMP)
+  (void)context;
+  return {};
+#else
+  const auto& uc = *static_cast<const ucontext_t*>(context);
+  return {value_of(uc, pc_index), value_of(uc, sp_index)};
+#endif
+}
+
+}  // namespace posix_detail
 
 int exception_registers(context_register* registers, int max) {
   const void* saved = exception_context.load();

@@ -32,16 +32,6 @@ std::atomic<std::uintptr_t> exception_pc{0};
 std::atomic<const void*> exception_context{nullptr};
 char executable_path[260];
 
-void write_stderr(const char* text, std::size_t n) {
-  while (n > 0) {
-    ssize_t k = ::write(STDERR_FILENO, text, n);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return;
-    text += k;
-    n -= static_cast<std::size_t>(k);
-  }
-}
-
 }  // namespace posix_detail
 
 using namespace posix_detail;
@@ -77,8 +67,8 @@ void exit_now(std::uint32_t status) { ::_exit(static_cast<int>(status)); }
 void abort_process() {
   static constexpr char text[] = "\r\nabnormal program termination\r\n";
   process_ending.store(true);
-  write_stderr(text, sizeof text - 1);
-  ::_exit(3);
+  write_all(standard_handle(std_stream::error), text, sizeof text - 1);
+  ::_exit(static_cast<int>(abort_status));
 }
 
 void debug_break() {

@@ -22,11 +22,6 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
-#if defined(__APPLE__)
-#include <sys/ucontext.h>  // <ucontext.h> is only for the old context routines there
-#else
-#include <ucontext.h>
-#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,36 +53,6 @@ std::atomic<exception_handler> installed_exception_handler{nullptr};
 std::uintptr_t main_stack_low = 0;
 pthread_t main_thread;
 std::atomic<bool> main_thread_known{false};
-
-// The code address and the stack pointer at the fault.
-struct fault_point {
-  std::uintptr_t pc = 0;
-  std::uintptr_t sp = 0;
-};
-
-fault_point fault_point_of(const void* context) {
-  const auto* uc = static_cast<const ucontext_t*>(context);
-  fault_point at;
-#if defined(__APPLE__) && defined(__x86_64__)
-  at.pc = static_cast<std::uintptr_t>(uc->uc_mcontext->__ss.__rip);
-  at.sp = static_cast<std::uintptr_t>(uc->uc_mcontext->__ss.__rsp);
-#elif defined(__APPLE__) && defined(__aarch64__)
-  at.pc = static_cast<std::uintptr_t>(uc->uc_mcontext->__ss.__pc);
-  at.sp = static_cast<std::uintptr_t>(uc->uc_mcontext->__ss.__sp);
-#elif defined(__x86_64__)
-  at.pc = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
-  at.sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
-#elif defined(__i386__)
-  at.pc = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_EIP]);
-  at.sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_ESP]);
-#elif defined(__aarch64__)
-  at.pc = static_cast<std::uintptr_t>(uc->uc_mcontext.pc);
-  at.sp = static_cast<std::uintptr_t>(uc->uc_mcontext.sp);
-#else
-  (void)uc;
-#endif
-  return at;
-}
 
 bool is_stack_overflow(std::uintptr_t addr, std::uintptr_t sp) {
   if (sp != 0 && addr <= sp && sp - addr <= stack_limit_margin) return true;
@@ -251,7 +216,7 @@ void install_exception_handler(exception_handler handler) {
   installed_exception_handler.store(handler);
 
   // A write to a pipe whose reader has gone fails with its error code, as
-  // on the original platform, instead of ending the process by a signal.
+  // on Windows, instead of ending the process by a signal.
   ::signal(SIGPIPE, SIG_IGN);
 
   main_thread = pthread_self();

@@ -31,17 +31,6 @@ namespace {
 std::atomic<bool> process_ending{false};
 thread_local bool this_thread_ends_process = false;
 
-void write_stderr(const char* text, std::size_t n) {
-  HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
-  if (h == nullptr || h == INVALID_HANDLE_VALUE) return;
-  while (n > 0) {
-    DWORD done = 0;
-    if (!WriteFile(h, text, static_cast<DWORD>(n), &done, nullptr) || done == 0) return;
-    text += done;
-    n -= done;
-  }
-}
-
 // --------------------------------------------------------------- console
 
 std::atomic<console_handler> installed_console_handler{nullptr};
@@ -104,8 +93,8 @@ void exit_now(std::uint32_t status) {
 void abort_process() {
   static constexpr char text[] = "\r\nabnormal program termination\r\n";
   process_ending.store(true);
-  write_stderr(text, sizeof text - 1);
-  exit_now(3);
+  write_all(standard_handle(std_stream::error), text, sizeof text - 1);
+  exit_now(abort_status);
 }
 
 void debug_break() {

@@ -278,15 +278,14 @@ TEST_F(faults, ClosedStandardOutputWithoutATerminalIsNoSuchDevice) {
 // walked. A fault signal from outside that lands on the console-event
 // thread is the main thread's, and reported as such.
 TEST_F(faults, AFaultInsideTheAllocatorIsStillReported) {
-  const std::string library = e2e::interpose_library();
-  if (library.empty()) GTEST_SKIP() << "no library to preload in this build";
   const std::string line = "forrtl: severe (157): Program Exception - access violation\r\r\n";
   for (bool traceback_disabled : {true, false}) {
     SCOPED_TRACE(traceback_disabled ? "traceback disabled" : "traceback asked for");
     auto o = options();
     if (!traceback_disabled) o.unset.push_back("FOR_DISABLE_STACK_TRACE");
-    o.env.push_back({"LD_PRELOAD", library});
-    o.env.push_back({"RELERR_TEST_FAULT_AT_SIZE", "8192"});  // the first record buffer
+    // The first record buffer.
+    if (!e2e::preload_host_behaviours(o, "fault_at_size=8192"))
+      GTEST_SKIP() << "no library to preload in this build";
     o.timeout_ms = 5000;
     auto r = e2e::run_program(o);
     expect_ended_by_itself(r);
@@ -338,7 +337,7 @@ TEST_F(faults, InterruptedReadsAndClosesAreNoFailures) {
     put("out.dat", "old contents\n");
     auto o = options();
     o.input = "";
-    if (!e2e::preload_syscall_faults(o, fault)) GTEST_SKIP() << "no preloaded library in this build";
+    if (!e2e::preload_host_behaviours(o, fault)) GTEST_SKIP() << "no preloaded library in this build";
     auto r = e2e::run_program(o);
     expect_ended_by_itself(r);
     EXPECT_EQ(r.status, 0);

@@ -137,10 +137,9 @@ TEST_F(terminal, AnInterruptWhileAWriteIsBlockedStillEndsTheRun) {
 // control-BREAK arrives while STOP closes the units (the preloaded library
 // sends it from there): one ending, that of STOP, without the event's line.
 TEST_F(terminal, ABreakDuringTheStopChangesNothing) {
-  const std::string library = e2e::interpose_library();
-  if (library.empty()) GTEST_SKIP() << "no library to preload in this build";
   auto o = options();
-  o.env = {{"LD_PRELOAD", library}, {"RELERR_TEST_BREAK_IN_STOP", "1"}};
+  o.env.clear();
+  if (!e2e::preload_host_behaviours(o, "break_in_stop")) GTEST_SKIP() << "no library to preload in this build";
   auto r = e2e::run_on_terminal(o, {{first_prompt, "in.dat\n", 0, false},
                                     {second_prompt, "out.dat\n", 0, false}});
   EXPECT_FALSE(r.timed_out);

@@ -173,8 +173,8 @@ TEST(MainSequence, ZeroCrossSectionsGiveInfinitiesAndNaNWithoutMessage) {
 // flushing subnormals to zero. The program sets its own floating-point
 // environment: the same bytes, subnormal cross sections and errors included.
 TEST(MainSequence, AFlushToZeroModeBeforeTheStartChangesNoByte) {
-  const std::string library = e2e::interpose_library();
-  if (library.empty()) GTEST_SKIP() << "no library to preload in this build";
+  e2e::run_options probe;
+  if (!e2e::preload_host_behaviours(probe, "flush_to_zero")) GTEST_SKIP() << "no library to preload in this build";
   const std::string example = e2e::read_file(e2e::source_dir() + "/examples/u238_capture.dat");
   const std::string tiny = input_file(
       std::string(65, ' ') + "3",
@@ -188,7 +188,7 @@ TEST(MainSequence, AFlushToZeroModeBeforeTheStartChangesNoByte) {
     e2e::run_options o;
     o.cwd = flushed.dir;
     o.input = "in.dat\nout.dat\n";
-    o.env = {{"LD_PRELOAD", library}, {"RELERR_TEST_FLUSH_TO_ZERO", "1"}};
+    e2e::preload_host_behaviours(o, "flush_to_zero");
     auto r = e2e::run_program(o);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");

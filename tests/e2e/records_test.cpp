@@ -68,7 +68,7 @@ struct run_in_dir {
 // The severe diagnostic line for a failure on a file of the test directory.
 // Its catalogue text ends in CR LF, which the text-mode error stream writes
 // as CR CR LF; the system-text line before it ends the same way.
-// Under the original platform's emulator only its start and the file name
+// Under the Windows emulator only its start and the file name
 // are compared, the absolute name having the drive form there.
 void expect_severe(const run_in_dir& d, const e2e::run_result& r, int number,
                    const std::string& text, int unit, const std::string& file,

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <dirent.h>
 #include <csignal>
 #include <cstdlib>
@@ -18,7 +19,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #if defined(__linux__)
-#include <sys/syscall.h>  // tgkill: a signal to one thread of another process
+#include <sys/syscall.h>
 #endif
 #include <sys/wait.h>
 #include <termios.h>
@@ -45,7 +46,6 @@ void child_environment(const run_options& o) {
   _exit(127);
 }
 
-#if defined(__linux__)
 // Whether the thread tid of process pid blocks sig (its SigBlk mask).
 bool thread_blocks(pid_t pid, long tid, int sig) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/status");
@@ -56,28 +56,25 @@ bool thread_blocks(pid_t pid, long tid, int sig) {
   }
   return true;
 }
-#endif
 
 // Sends sig to a thread of the process other than its first one that does
-// not block it (a sanitizer's own threads block every signal). Only Linux
-// lists a process's threads and signals one of another process; elsewhere
-// the signal goes to the process.
+// not block it (a sanitizer's own threads block every signal).
 void signal_other_thread(pid_t pid, int sig) {
-#if !defined(__linux__)
-  kill(pid, sig);
-#else
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   DIR* d = opendir(tasks.c_str());
   if (d == nullptr) return;
   while (dirent* e = readdir(d)) {
     const long tid = std::strtol(e->d_name, nullptr, 10);
     if (tid > 0 && tid != pid && !thread_blocks(pid, tid, sig)) {
+#if defined(SYS_tgkill)
       syscall(SYS_tgkill, pid, tid, sig);
+#else
+      kill(static_cast<pid_t>(pid), sig);  // no per-thread signal from outside here
+#endif
       break;
     }
   }
   closedir(d);
-#endif
 }
 
 void finish(pid_t pid, run_result& r, clock_type::time_point deadline) {
@@ -173,44 +170,27 @@ bool program_is_windows() {
 
 std::string source_dir() { return RELERR_SOURCE_DIR; }
 
-namespace {
-
-// Whether a library preloaded into the program under test takes effect: not
-// in another platform's program, and not in a program linked statically,
-// which has no loader (an ELF file without an interpreter).
-[[maybe_unused]] bool program_takes_preload() {
-  if (program_is_windows()) return false;
+// An ELF program without an interpreter is linked statically: no loader
+// runs in it, so a preloaded library never reaches it. Anything else (no
+// ELF file, a script) is taken as dynamic.
+bool program_is_static() {
   const std::vector<std::string> cmd = program_command();
   if (cmd.empty()) return false;
-  std::ifstream f(cmd.front(), std::ios::binary);
-  char ident[16] = {};
-  if (!f.read(ident, sizeof ident) || std::memcmp(ident, "\x7f" "ELF", 4) != 0 || ident[4] != 2)
-    return true;  // not a 64-bit ELF file: leave it to the loader to say
-  char header[64] = {};
-  f.seekg(0);
-  if (!f.read(header, sizeof header)) return true;
-  std::uint64_t phoff = 0;
-  std::uint16_t phentsize = 0, phnum = 0;
-  std::memcpy(&phoff, header + 32, sizeof phoff);
-  std::memcpy(&phentsize, header + 54, sizeof phentsize);
-  std::memcpy(&phnum, header + 56, sizeof phnum);
-  constexpr std::uint32_t interpreter_segment = 3;
-  for (std::uint16_t i = 0; i < phnum; ++i) {
-    std::uint32_t type = 0;
-    f.seekg(static_cast<std::streamoff>(phoff + std::uint64_t{i} * phentsize));
-    if (!f.read(reinterpret_cast<char*>(&type), sizeof type)) return true;
-    if (type == interpreter_segment) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-std::string interpose_library() {
-#if defined(RELERR_TEST_INTERPOSE)
-  if (program_takes_preload()) return RELERR_TEST_INTERPOSE;
-#endif
-  return "";
+  const std::string image = read_file(cmd.front());
+  const auto field = [&image](std::size_t at, std::size_t size) {
+    std::uint64_t v = 0;
+    if (at + size <= image.size()) std::memcpy(&v, image.data() + at, size);  // the host's byte order
+    return v;
+  };
+  if (image.size() < 0x34 || image.compare(0, 4, "\x7f" "ELF") != 0) return false;
+  const bool wide = image[4] == 2;
+  const std::uint64_t phoff = wide ? field(0x20, 8) : field(0x1C, 4);
+  const std::uint64_t phentsize = wide ? field(0x36, 2) : field(0x2A, 2);
+  const std::uint64_t phnum = wide ? field(0x38, 2) : field(0x2C, 2);
+  constexpr std::uint64_t interpreter = 3;
+  for (std::uint64_t i = 0; i < phnum; ++i)
+    if (field(phoff + i * phentsize, 4) == interpreter) return false;
+  return true;
 }
 
 std::string make_temp_dir() {
@@ -243,18 +223,24 @@ bool file_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool preload_syscall_faults(run_options& o, const std::string& faults) {
-#ifdef RELERR_SYSCALL_FAULTS_LIBRARY
-  if (!program_takes_preload()) return false;
-  o.env.push_back({"LD_PRELOAD", RELERR_SYSCALL_FAULTS_LIBRARY});
-  o.env.push_back({"RELERR_SYSCALL_FAULTS", faults});
+bool preload_host_behaviours(run_options& o, const std::string& words) {
+#ifdef RELERR_TEST_PRELOAD_LIBRARY
+  if (program_is_windows() || program_is_static()) return false;
+#ifndef RELERR_PRELOAD_IN_PROCESS
+  // The behaviours made inside the process with the allocator and the
+  // processor's state.
+  for (const char* in_process : {"flush_to_zero", "fault_at_size", "break_in_stop"})
+    if (words.find(in_process) != std::string::npos) return false;
+#endif
+  o.env.push_back({"LD_PRELOAD", RELERR_TEST_PRELOAD_LIBRARY});
+  o.env.push_back({"RELERR_TEST_PRELOAD", words});
   // A sanitizer run-time would insist on coming first.
   const char* asan = std::getenv("ASAN_OPTIONS");
   o.env.push_back({"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"});
   return true;
 #else
   (void)o;
-  (void)faults;
+  (void)words;
   return false;
 #endif
 }

@@ -44,20 +44,21 @@ struct run_result {
 
 // The command line of the program under test.
 std::vector<std::string> program_command();
-// True when the program under test runs under an emulator of the original
-// platform (absolute names then have the drive form, platform texts differ).
+// True when the program under test is the Windows program, run under an
+// emulator (absolute names then have the drive form, platform texts differ).
 bool program_is_windows();
+// True when the program under test is linked statically (no loader runs).
+bool program_is_static();
 
 run_result run_program(const run_options& options);
 
-// Has the program under test run with the system behaviour that `faults`
-// names (words of tests/e2e/preload/syscall_faults.cpp, separated by
-// commas), through a preloaded library. False when this build has none.
-bool preload_syscall_faults(run_options& options, const std::string& faults);
-
-// The library of tests/e2e/preload/interpose.cpp, for LD_PRELOAD; "" when
-// this build has none (another platform's program, a sanitizer build).
-std::string interpose_library();
+// Has the program under test run with the host behaviours that `words`
+// names (words of tests/e2e/preload/host_behaviours.cpp, separated by
+// commas), through the preloaded library. False when this build has no
+// such library, when the program under test takes none (a Windows or a
+// static program), or not with all of these behaviours (the in-process
+// ones are left out of sanitizer builds and systems other than glibc).
+bool preload_host_behaviours(run_options& options, const std::string& words);
 
 // A fresh directory for one test, under RELERR_TEST_TMP (else TMPDIR, else
 // /tmp); removed with everything in it when the test program ends, unless

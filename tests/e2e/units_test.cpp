@@ -73,7 +73,7 @@ struct unit_dir {
   }
 };
 
-// On the original platform the system's texts are its own.
+// On Windows the system's texts are its own.
 void expect_system_text_then(const std::string& err, const std::string& diagnostic) {
   if (!e2e::program_is_windows()) {
     EXPECT_EQ(err, sharing_text + diagnostic);
@@ -159,7 +159,7 @@ TEST(OpenFailures, NumberUnitAndResolvedNameOfEachRefusal) {
       {"", "", {{"FOR_ACCEPT", long_name}}, 43, bad_name, -3, long_name.substr(0, 256), false,
        false},
       // A component longer than the file system takes: a name error here; the
-      // original platform answers with an error of its own.
+      // Windows answers with an error of its own.
       {"", "", {{"FOR_TYPE", long_component}}, 43, bad_name, -2, long_component, false, true},
   };
   for (const row& r : rows) {
@@ -186,7 +186,7 @@ TEST(ShareMode, TheInputFileCannotBeOpenedAgainUnderAnyName) {
       ASSERT_EQ(symlink("in.dat", d.path("link.dat").c_str()), 0);
       ASSERT_EQ(link(d.path("in.dat").c_str(), d.path("hard.dat").c_str()), 0);
       auto o = d.options("in.dat\n" + out + "\n");
-      if (without_locks && !e2e::preload_syscall_faults(o, "nolock")) continue;
+      if (without_locks && !e2e::preload_host_behaviours(o, "nolock")) continue;
       auto res = e2e::run_program(o);
       EXPECT_EQ(res.status, 30);
       EXPECT_EQ(res.out, prompts);
@@ -318,7 +318,7 @@ TEST(Truncation, AFailingCutLeavesTheOldFileWhole) {
   for (int row = 0; row < 20; ++row) old_table += " an older table, longer than the new one\r\n";
   d.put("out.dat", old_table);
   auto o = d.options("in.dat\nout.dat\n");
-  if (!e2e::preload_syscall_faults(o, "ftruncate_eio")) GTEST_SKIP() << "no preloaded library";
+  if (!e2e::preload_host_behaviours(o, "ftruncate_eio")) GTEST_SKIP() << "no preloaded library";
   auto res = e2e::run_program(o);
   EXPECT_EQ(res.status, 38);
   EXPECT_EQ(res.err, "forrtl: Input/output error\r\r\n" +

@@ -14,6 +14,7 @@
 #include "runtime/catalogue.h"
 #include "runtime/diagnostics.h"
 #include "runtime/exit_handler.h"
+#include "runtime/io_gate.h"
 #include "runtime/startup.h"
 #include "runtime/stop.h"
 
@@ -32,7 +33,7 @@ void count_close() {
 
 void failing_close() {
   count_close();
-  for__issue_diagnostic(msg::close_error, 2, 2, "\"Unknown\"");
+  issue_diagnostic(msg::close_error, 2, 2, "\"Unknown\"");
 }
 
 class RuntimeExit : public ::testing::Test {
@@ -50,26 +51,26 @@ TEST_F(RuntimeExit, SevereEndsWithTheIdAfterClosingUnits) {
   EXPECT_EXIT(
       {
         arm_exit_handler(count_close);
-        for__issue_diagnostic(msg::file_not_found, 2, 1, "/w/data.txt");
+        issue_diagnostic(msg::file_not_found, 2, 1, "/w/data.txt");
       },
       ::testing::ExitedWithCode(29), "^forrtl: severe \\(29\\): file not found, unit 1, file /w/data.txt\r\r\n"
                                      "\\[close 1\\]\n$");
-  EXPECT_EXIT(for__issue_diagnostic(msg::end_of_file, 2, -3, "CONIN$"), ::testing::ExitedWithCode(24),
+  EXPECT_EXIT(issue_diagnostic(msg::end_of_file, 2, -3, "CONIN$"), ::testing::ExitedWithCode(24),
               "end-of-file during read, unit -3, file CONIN\\$");
 }
 
 TEST_F(RuntimeExit, TracebackFollowsUnlessDisabled) {
   EXPECT_EXIT(
       {
-        for_rtl_init_();
-        for__issue_diagnostic(msg::open_failure, 2, 2, "x");
+        start_runtime();
+        issue_diagnostic(msg::open_failure, 2, 2, "x");
       },
       ::testing::ExitedWithCode(30), "file x\r\r\nImage +PC +Routine +Line +Source +\r\n.*  Unknown\r\n");
   EXPECT_EXIT(
       {
         ::setenv("FOR_DISABLE_STACK_TRACE", "1", 1);
-        for_rtl_init_();
-        for__issue_diagnostic(msg::open_failure, 2, 2, "x");
+        start_runtime();
+        issue_diagnostic(msg::open_failure, 2, 2, "x");
       },
       ::testing::ExitedWithCode(30), "^forrtl: severe \\(30\\): open failure, unit 2, file x\r\r\n$");
 }
@@ -79,7 +80,7 @@ TEST_F(RuntimeExit, DumpSwitchAbortsWithStatusThree) {
       {
         ::setenv("quorvel_dump_flag", "y", 1);
         arm_exit_handler(count_close);
-        for__issue_diagnostic(msg::input_conversion, 2, 1, "in");
+        issue_diagnostic(msg::input_conversion, 2, 1, "in");
       },
       ::testing::ExitedWithCode(3), "\\[close 1\\]\n\r\nabnormal program termination\r\n$");
 }
@@ -88,7 +89,7 @@ TEST_F(RuntimeExit, SevereCloseFindsTheHandlerDisarmed) {
   EXPECT_EXIT(
       {
         arm_exit_handler(failing_close);
-        for_stop_core("", 0);
+        stop_run("", 0);
       },
       ::testing::ExitedWithCode(28), "^\\[close 1\\]\nforrtl: severe \\(28\\): CLOSE error, unit 2, file \"Unknown\"\r\r\n$");
 }
@@ -97,15 +98,15 @@ TEST_F(RuntimeExit, StopIsSilentAndRunsTheWorkOnce) {
   EXPECT_EXIT(
       {
         arm_exit_handler(count_close);
-        for__exit_handler();
-        for_stop_core("", 0);
+        run_exit_handler();
+        stop_run("", 0);
       },
       ::testing::ExitedWithCode(0), "^\\[close 1\\]\n$");
   EXPECT_EXIT(
       {
         const int status = 2;
         arm_exit_handler(count_close);
-        for_exit(&status);
+        exit_run(&status);
       },
       ::testing::ExitedWithCode(2), "^\\[close 1\\]\n$");
 }
@@ -113,7 +114,7 @@ TEST_F(RuntimeExit, StopIsSilentAndRunsTheWorkOnce) {
 TEST_F(RuntimeExit, ErrorSeverityReturns) {
   EXPECT_EXIT(
       {
-        for__issue_diagnostic(msg::interrupt_event, 1, "window-CLOSE");
+        issue_diagnostic(msg::interrupt_event, 1, "window-CLOSE");
         std::_Exit(77);
       },
       ::testing::ExitedWithCode(77), "^forrtl: error \\(200\\): program aborting due to window-CLOSE event\r\r\n$");
@@ -193,7 +194,7 @@ TEST(EndOfRun, TheFirstThreadToClaimTheEndOwnsIt) {
         std::thread([&other] { other = claim_the_end(); }).join();
         if (other) std::_Exit(2);
         arm_exit_handler(count_close);
-        std::thread([] { for_stop_core("", 0); }).detach();
+        std::thread([] { stop_run("", 0); }).detach();
         pause_ms(200);
         std::_Exit(3);
       },

@@ -61,59 +61,72 @@ TEST(Catalogue, EveryNumberOnceWithOneSeverityAndCrLfEnding) {
   }
 }
 
+// The texts that the program can issue, each reached the way the program
+// reaches it: the ids that the input/output and start-up paths name, and
+// the exception table by system code. The severity is the one that the
+// program's id carries, and the catalogue knows the number under it alone.
 TEST(Catalogue, QuotedMessages) {
   struct row {
-    int number;
+    std::uint32_t id;
     severity sev;
     const char* text;
   } rows[] = {
-      {9, sev_severe, "permission to access file denied, unit %d, file %s"},
-      {10, sev_severe, "cannot overwrite existing file, unit %d, file %s"},
-      {22, sev_severe, "input record too long, unit %d, file %s"},
-      {24, sev_severe, "end-of-file during read, unit %d, file %s"},
-      {28, sev_severe, "CLOSE error, unit %d, file %s"},
-      {29, sev_severe, "file not found, unit %d, file %s"},
-      {30, sev_severe, "open failure, unit %d, file %s"},
-      {38, sev_severe, "error during write, unit %d, file %s"},
-      {39, sev_severe, "error during read, unit %d, file %s"},
-      {40, sev_severe, "recursive I/O operation, unit %d, file %s"},
-      {41, sev_severe, "insufficient virtual memory"},
-      {42, sev_severe, "no such device, unit %d, file %s"},
-      {43, sev_severe, "file name specification error, unit %d, file %s"},
-      {47, sev_severe, "write to READONLY file, unit %d, file %s"},
-      {60, sev_severe, "infinite format loop, unit %d, file %s"},
-      {61, sev_severe, "format/variable-type mismatch, unit %d, file %s"},
-      {63, sev_error, "output conversion error, unit %d, file %s"},
-      {64, sev_severe, "input conversion error, unit %d, file %s"},
-      {65, sev_error, "floating invalid"},
-      {66, sev_severe, "output statement overflows record, unit %d, file %s"},
-      {72, sev_error, "floating overflow"},
-      {73, sev_error, "floating divide by zero"},
-      {74, sev_error, "floating underflow"},
-      {140, sev_severe, "floating inexact"},
-      {157, sev_severe, "Program Exception - access violation"},
-      {162, sev_severe, "Program Exception - denormal floating-point operand"},
-      {167, sev_severe, "Program Exception - in page error"},
-      {170, sev_severe, "Program Exception - stack overflow"},
-      {172, sev_severe, "Program Exception - exception code = 0x%lx (%ld)"},
-      {200, sev_error, "program aborting due to %s event"},
-      {201, sev_severe, "Pentium fdiv flaw detected, please update the processor"},
-      {257, sev_severe, "formatted I/O to unit open for unformatted transfers, unit %d, file %s"},
-      {259, sev_severe, "sequential-access I/O to unit open for direct access, unit %d, file %s"},
-      {297, sev_info, "%d floating invalid traps"},
-      {300, sev_info, "%d floating underflow traps"},
+      {msg::permission_denied, sev_severe, "permission to access file denied, unit %d, file %s"},
+      {msg::cannot_overwrite, sev_severe, "cannot overwrite existing file, unit %d, file %s"},
+      {msg::record_too_long, sev_severe, "input record too long, unit %d, file %s"},
+      {msg::end_of_file, sev_severe, "end-of-file during read, unit %d, file %s"},
+      {msg::close_error, sev_severe, "CLOSE error, unit %d, file %s"},
+      {msg::file_not_found, sev_severe, "file not found, unit %d, file %s"},
+      {msg::open_failure, sev_severe, "open failure, unit %d, file %s"},
+      {msg::invalid_unit, sev_severe, "invalid logical unit number, unit %d, file %s"},
+      {msg::write_error, sev_severe, "error during write, unit %d, file %s"},
+      {msg::read_error, sev_severe, "error during read, unit %d, file %s"},
+      {msg::recursive_io, sev_severe, "recursive I/O operation, unit %d, file %s"},
+      {msg::no_memory, sev_severe, "insufficient virtual memory"},
+      {msg::no_such_device, sev_severe, "no such device, unit %d, file %s"},
+      {msg::bad_file_name, sev_severe, "file name specification error, unit %d, file %s"},
+      {msg::write_read_only, sev_severe, "write to READONLY file, unit %d, file %s"},
+      {msg::infinite_format_loop, sev_severe, "infinite format loop, unit %d, file %s"},
+      {msg::type_mismatch, sev_severe, "format/variable-type mismatch, unit %d, file %s"},
+      {msg::output_conversion, sev_error, "output conversion error, unit %d, file %s"},
+      {msg::input_conversion, sev_severe, "input conversion error, unit %d, file %s"},
+      {msg::record_overflow, sev_severe, "output statement overflows record, unit %d, file %s"},
+      {msg::noncontinuable, sev_severe, "Program Exception - noncontinuable exception"},
+      {msg::interrupt_event, sev_error, "program aborting due to %s event"},
+      {msg::fdiv_flaw, sev_severe, "Pentium fdiv flaw detected, please update the processor"},
+      {msg::unformatted_unit, sev_severe,
+       "formatted I/O to unit open for unformatted transfers, unit %d, file %s"},
+      {msg::direct_access_unit, sev_severe,
+       "sequential-access I/O to unit open for direct access, unit %d, file %s"},
+      {exception_message(0xC0000005u), sev_severe, "Program Exception - access violation"},
+      {exception_message(0x80000002u), sev_severe, "Program Exception - datatype misalignment"},
+      {exception_message(0x80000003u), sev_severe, "Program Exception - breakpoint"},
+      {exception_message(0x80000004u), sev_severe, "Program Exception - single step"},
+      {exception_message(0xC000008Cu), sev_severe, "Program Exception - array bounds exceeded"},
+      {exception_message(0xC000008Du), sev_severe, "Program Exception - denormal floating-point operand"},
+      {exception_message(0xC0000092u), sev_severe, "Program Exception - floating stack check"},
+      {exception_message(0xC0000094u), sev_severe, "Program Exception - integer divide by zero"},
+      {exception_message(0xC0000095u), sev_severe, "Program Exception - integer overflow"},
+      {exception_message(0xC0000096u), sev_severe, "Program Exception - privileged instruction"},
+      {exception_message(0xC0000006u), sev_severe, "Program Exception - in page error"},
+      {exception_message(0xC000001Du), sev_severe, "Program Exception - illegal instruction"},
+      {exception_message(0xC00000FDu), sev_severe, "Program Exception - stack overflow"},
+      {exception_message(0xC0000026u), sev_severe, "Program Exception - invalid disposition"},
+      {exception_message(0xC000008Fu), sev_severe, "floating inexact"},
+      {exception_message(0xC000008Eu), sev_error, "floating divide by zero"},
+      {exception_message(0xC0000090u), sev_error, "floating invalid"},
+      {exception_message(0xC0000091u), sev_error, "floating overflow"},
+      {exception_message(0xC0000093u), sev_error, "floating underflow"},
+      {exception_message(0xC0001234u), sev_severe, "Program Exception - exception code = 0x%lx (%ld)"},
   };
   for (const row& r : rows) {
-    const std::uint32_t id = make_id(r.sev, static_cast<std::uint16_t>(r.number));
-    EXPECT_EQ(id_of(r.number), id) << r.number;
-    const char* text = find_message(id);
-    ASSERT_NE(text, nullptr) << r.number;
+    SCOPED_TRACE(number_of(r.id));
+    EXPECT_EQ(severity_of(r.id), r.sev);
+    EXPECT_EQ(id_of(number_of(r.id)), r.id);
+    const char* text = find_message(r.id);
+    ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(text), std::string(r.text) + "\r\n");
   }
-  // The ids that the I/O room uses by name are catalogue ids.
-  for (std::uint32_t id : {msg::file_not_found, msg::end_of_file, msg::output_conversion, msg::invalid_unit,
-                           msg::interrupt_event, msg::unformatted_unit})
-    EXPECT_NE(find_message(id), nullptr) << id;
   // The same number under another severity is not the message.
   EXPECT_EQ(find_message(make_id(sev_error, 29)), nullptr);
   EXPECT_EQ(id_of(12345), 0u);
@@ -410,8 +423,8 @@ TEST(DiagnosticOutput, LogFileCopyWithDisplayDisabled) {
   ::setenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY", "1", 1);
   ::unsetenv("FORT0");
   ::testing::internal::CaptureStderr();
-  for__issue_diagnostic(msg::interrupt_event, 1, "control-BREAK");
-  for__issue_diagnostic(make_id(sev_info, 4321), 0);
+  issue_diagnostic(msg::interrupt_event, 1, "control-BREAK");
+  issue_diagnostic(make_id(sev_info, 4321), 0);
   const std::string shown = ::testing::internal::GetCapturedStderr();
   ::unsetenv("FOR_DIAGNOSTIC_LOG_FILE");
   ::unsetenv("FOR_DISABLE_DIAGNOSTIC_DISPLAY");

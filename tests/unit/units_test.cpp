@@ -17,7 +17,7 @@
 #include "fmtio/statement.h"
 #include "fmtio/unit.h"
 #include "platform/platform.h"
-#include "runtime/exit_handler.h"
+#include "runtime/io_gate.h"
 
 namespace {
 

@@ -1,0 +1,80 @@
+// The gate on the effects that a statement has on files (a system write, an
+// open, a truncation): once the thread that ends the run closes it, no
+// statement of another thread can start such an effect; the effects already
+// under way are waited for, one second at most.
+#include "runtime/io_gate.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "runtime/exit_handler.h"
+
+namespace runtime {
+namespace {
+
+// The gate is passed on every record, so its open state costs one atomic
+// count each way and no lock. A thread passes it again freely while it is
+// inside (a severe failure inside a guarded effect closes the units, which
+// passes the gate again), and so does the thread that closed it. Closing
+// marks the gate shut, then waits for the effects already under way on
+// other threads; a thread that comes to the gate after that, or a second
+// thread that tries to close it, stays at the gate until the process is
+// gone. Both sides announce themselves before they look at the other
+// (sequentially consistent), so one of them always sees the other.
+//
+// The closer sleeps on a condition while it waits, and for one second at
+// most: an effect that is still under way then (a write blocked on a pipe
+// that nobody reads, a terminal that does not drain) cannot be waited for,
+// and the run ends without it; the thread making it finds the gate shut
+// whenever it comes back.
+std::atomic<bool> shut{false};
+std::atomic<int> threads_inside{0};
+thread_local int depth_here = 0;  // this thread's passes under way
+thread_local bool closed_here = false;
+std::mutex gate_mutex;
+std::condition_variable gate_left;
+constexpr auto longest_gate_wait = std::chrono::seconds(1);
+
+}  // namespace
+
+void io_gate_enter() {
+  if (depth_here > 0) {
+    ++depth_here;
+    return;
+  }
+  threads_inside.fetch_add(1);
+  if (shut.load()) {
+    threads_inside.fetch_sub(1);
+    wait_for_the_end();
+  }
+  depth_here = 1;
+}
+
+void io_gate_leave() {
+  if (--depth_here != 0) return;
+  threads_inside.fetch_sub(1);
+  if (shut.load()) {
+    // The closer may be asleep on the count: wake it. Taking the mutex
+    // first means it is either before its look at the count or asleep.
+    { std::lock_guard<std::mutex> hold(gate_mutex); }
+    gate_left.notify_all();
+  }
+}
+
+void io_gate_close() {
+  if (closed_here) return;
+  if (shut.exchange(true)) wait_for_the_end();
+  closed_here = true;
+  // This thread's own pass, when it is inside, is not waited for; it stays
+  // inside for good, so it passes the gate from now on.
+  const int own = depth_here > 0 ? 1 : 0;
+  {
+    std::unique_lock<std::mutex> hold(gate_mutex);
+    gate_left.wait_for(hold, longest_gate_wait, [own] { return threads_inside.load() <= own; });
+  }
+  ++depth_here;
+}
+
+}  // namespace runtime
