@@ -71,11 +71,12 @@ consteval exponent_part_table make_exponent_parts() {
 constexpr exponent_part_table exponent_parts = make_exponent_parts();
 
 // Writes the blanks and the sign column of a field known to be wide enough
-// and returns where the first digit goes. The sign column (a blank when no
-// sign is written) stands just before the first digit; at the full width
-// d + 6 there is no sign column.
+// and returns where the first digit goes: the text without its sign takes
+// the last d + 6 columns. The sign column (a blank when no sign is written)
+// stands just before the first digit; at the full width d + 6 there is no
+// sign column.
 char* place_blanks_and_sign(bool negative, bool plus, int w, int d, char* dest) {
-  char* first_digit = dest + (w - text_columns(d, false));
+  char* first_digit = dest + (w - d - 6);
   if (first_digit > dest) {
     for (char* blank = dest; blank < first_digit - 1; ++blank) *blank = ' ';
     first_digit[-1] = negative ? '-' : (plus ? '+' : ' ');
