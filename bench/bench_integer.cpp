@@ -9,8 +9,8 @@
 
 #include "bench/bench_data.h"
 #include "bench/bench_loop.h"
-#include "fmtio/cvt_int_to_text.h"
-#include "fmtio/cvt_text_to_int.h"
+#include "fmtio/convert/integer_format.h"
+#include "fmtio/convert/integer_scan.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ void integer_scan(benchmark::State& state) {
   bench::per_entry(state, count_fields(), [](const bench::field_text& t) {
     std::int32_t value;
     benchmark::DoNotOptimize(
-        fmtio::cvt_text_to_integer(t.field.data(), t.field.size(), fmtio::cvt_blanks_ignored, &value));
+        fmtio::convert::scan_integer_field(t.field.data(), t.field.size(),
+                                           fmtio::convert::ignore_blanks, &value));
     benchmark::DoNotOptimize(value);
   });
 }
@@ -52,7 +53,7 @@ void strtol_scan(benchmark::State& state) {
 void integer_field(benchmark::State& state) {
   char field[4];
   bench::per_entry(state, counts(), [&](std::int32_t value) {
-    benchmark::DoNotOptimize(fmtio::cvt_integer_to_text(value, 4, 1, 0, field));
+    benchmark::DoNotOptimize(fmtio::convert::format_integer_field(value, 4, 1, 0, field));
     benchmark::DoNotOptimize(field);
   });
 }

@@ -10,7 +10,7 @@
 
 #include "bench/bench_data.h"
 #include "bench/bench_loop.h"
-#include "fmtio/cvt_text_to_real.h"
+#include "fmtio/convert/real_scan.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ void real_scan(benchmark::State& state, sample_fn sample) {
   bench::per_entry(state, sample(), [](const bench::field_text& t) {
     float value;
     benchmark::DoNotOptimize(
-        fmtio::cvt_text_to_ieee_s(t.field.data(), t.field.size(), 1, 4, fmtio::cvt_blanks_ignored, &value));
+        fmtio::convert::scan_real_field(t.field.data(), t.field.size(), 1, 4,
+                                        fmtio::convert::ignore_blanks, &value));
     benchmark::DoNotOptimize(value);
   });
 }

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fmtio/cvt_text_to_int.h"
-#include "fmtio/cvt_text_to_real.h"
+#include "fmtio/convert/integer_scan.h"
+#include "fmtio/convert/real_scan.h"
 #include "fmtio/record_input.h"
 #include "runtime/catalogue.h"
 
@@ -66,12 +66,12 @@ bool take_field(connection* c, std::uint32_t w, bool comma_ends, char* spare,
 
 std::uint32_t for__cvt_value(const connection* c, const field& f, int k, const char* text,
                              std::size_t length, const item& it) {
-  int status = 0;
+  convert::scan_status status = convert::scan_status::ok;
   switch (f.kind) {
     case format_kind::integer_field: {
       std::int32_t v = 0;
-      status = cvt_text_to_integer(text, length, scan_options(c), &v);
-      *static_cast<std::int32_t*>(it.address) = status == cvt_status_ok ? v : 0;
+      status = convert::scan_integer_field(text, length, scan_options(c), &v);
+      *static_cast<std::int32_t*>(it.address) = status == convert::scan_status::ok ? v : 0;
       break;
     }
     case format_kind::exponent_field:
@@ -82,7 +82,7 @@ std::uint32_t for__cvt_value(const connection* c, const field& f, int k, const c
       std::memcpy(it.address, text, length);
       break;
   }
-  return status == 0 ? 0 : runtime::msg::input_conversion;
+  return status == convert::scan_status::ok ? 0 : runtime::msg::input_conversion;
 }
 
 }  // namespace fmtio

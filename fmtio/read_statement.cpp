@@ -78,7 +78,7 @@ int transfer_item(statement_context& ctx, connection* c, const item& it) {
   // make or give back; a real one goes straight to the scanner.
   if (const char* text = nullptr; !character && take_whole_field(c, w, true, &text)) {
     if (f.kind == format_kind::exponent_field) {
-      if (scan_real_item(c, f, c->format.k, text, w, it) != 0)
+      if (scan_real_item(c, f, c->format.k, text, w, it) != convert::scan_status::ok)
         return fail(ctx, c, runtime::msg::input_conversion);
       return 0;
     }

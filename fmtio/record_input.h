@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fmtio/cvt_text_to_real.h"
+#include "fmtio/convert/real_scan.h"
 #include "fmtio/unit.h"
 #include "platform/platform.h"
 
@@ -115,16 +115,17 @@ inline bool field_takes(const field& f, const item& it) {
 
 // The blank handling of the unit as the scanners take it.
 inline std::uint32_t scan_options(const connection* c) {
-  return c->blanks == blank_mode::null ? cvt_blanks_ignored : 0u;
+  return c->blanks == blank_mode::null ? convert::ignore_blanks : 0u;
 }
 
 // An exponent field's text into its real item; the scanner's result is kept
-// whether or not the scan succeeded. Returns the scanner's status (0 for
+// whether or not the scan succeeded. Returns the scanner's status (ok for
 // success).
-inline int scan_real_item(const connection* c, const field& f, int k, const char* text,
-                          std::size_t length, const item& it) {
+inline convert::scan_status scan_real_item(const connection* c, const field& f, int k,
+                                           const char* text, std::size_t length, const item& it) {
   float v = 0.0f;
-  const int status = cvt_text_to_ieee_s(text, length, k, f.d, scan_options(c), &v);
+  const convert::scan_status status =
+      convert::scan_real_field(text, length, k, f.d, scan_options(c), &v);
   *static_cast<float*>(it.address) = v;
   return status;
 }

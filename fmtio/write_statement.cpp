@@ -10,8 +10,8 @@
 // ended, transfer calls on its context do nothing and report success.
 #include <cstring>
 
-#include "fmtio/cvt_int_to_text.h"
-#include "fmtio/cvt_real_to_text.h"
+#include "fmtio/convert/exponent_format.h"
+#include "fmtio/convert/integer_format.h"
 #include "fmtio/record_output.h"
 #include "runtime/catalogue.h"
 
@@ -63,18 +63,20 @@ int place_formatted(statement_context& ctx, connection* c, const item& it) {
       f.kind == format_kind::character_field ? (it.length > 0 ? it.length : 0) : f.w;
   if (!room_for(c, w)) return fail(ctx, c, runtime::msg::record_overflow);
   char* dest = c->buffer + (c->record_position - 1);
-  int status = 0;
+  convert::field_status status = convert::field_status::written;
   switch (f.kind) {
     case format_kind::character_field:
       std::memcpy(dest, it.text, static_cast<std::size_t>(w));
       break;
     case format_kind::integer_field:
-      status = cvt_integer_to_text(it.integer, static_cast<std::int32_t>(w), f.d, 0, dest);
+      status =
+          convert::format_integer_field(it.integer, static_cast<std::int32_t>(w), f.d, 0, dest);
       break;
     default: {
       std::uint32_t bits;
       std::memcpy(&bits, &it.real, sizeof bits);
-      status = cvt_ieee_s_to_text_ex(bits, static_cast<int>(w), c->format.k, f.d, f.e, 0, dest);
+      status = convert::format_exponent_field(bits, static_cast<int>(w), c->format.k, f.d, f.e,
+                                              0, dest);
       break;
     }
   }
@@ -82,7 +84,9 @@ int place_formatted(statement_context& ctx, connection* c, const item& it) {
   advance_high_water(c);
   // The asterisks stay in the record; whether the overflow is reported at
   // all is the options word's choice, and the statement goes on when not.
-  if (status == cvt_status_overflow) for__io_return(0, runtime::msg::output_conversion, 0, c);
+  if (status == convert::field_status::overflow) {
+    for__io_return(0, runtime::msg::output_conversion, 0, c);
+  }
   return 0;
 }
 

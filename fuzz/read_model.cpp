@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "fmtio/cvt_text_to_int.h"
-#include "fmtio/cvt_text_to_real.h"
+#include "fmtio/convert/integer_scan.h"
+#include "fmtio/convert/real_scan.h"
 
 namespace fuzz {
 namespace {
@@ -56,12 +56,12 @@ struct reader {
       const std::string f = take(*r, at, 11);
       ++in_record;
       float v = 0.0f;
-      const int status = fmtio::cvt_text_to_ieee_s(f.data(), f.size(), 1, 4,
-                                                   fmtio::cvt_blanks_ignored, &v);
+      const fmtio::convert::scan_status status = fmtio::convert::scan_real_field(
+          f.data(), f.size(), 1, 4, fmtio::convert::ignore_blanks, &v);
       std::uint32_t bits;
       std::memcpy(&bits, &v, sizeof bits);
       out.values.push_back(bits);
-      if (status != 0) {
+      if (status != fmtio::convert::scan_status::ok) {
         out.error = conversion_error;
         return false;
       }
@@ -95,7 +95,8 @@ read_outcome model_read(const std::string& file) {
   if (!rd.record(&r) || !rd.record(&r)) return out;
   std::size_t at = r->size() < 55 ? r->size() : 55;
   const std::string f = take(*r, at, 11);
-  if (fmtio::cvt_text_to_integer(f.data(), f.size(), fmtio::cvt_blanks_ignored, &out.count) != 0) {
+  if (fmtio::convert::scan_integer_field(f.data(), f.size(), fmtio::convert::ignore_blanks,
+                                         &out.count) != fmtio::convert::scan_status::ok) {
     out.error = conversion_error;
     return out;
   }

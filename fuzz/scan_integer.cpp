@@ -6,34 +6,36 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "fmtio/cvt_text_to_int.h"
+#include "fmtio/convert/integer_scan.h"
 
 namespace {
+
+using fmtio::convert::scan_status;
 
 void check(bool ok) {
   if (!ok) std::abort();
 }
 
-bool known(int status) {
-  return status == fmtio::cvt_status_ok || status == fmtio::cvt_status_invalid ||
-         status == fmtio::cvt_status_range;
+bool known(scan_status status) {
+  return status == scan_status::ok || status == scan_status::invalid ||
+         status == scan_status::out_of_range;
 }
 
 void scan(const char* text, std::size_t n, std::uint32_t options) {
   std::int32_t v32 = 12345, again = 54321;
   std::int64_t v64 = 12345;
   std::uint64_t u64 = 12345;
-  const int s32 = fmtio::cvt_text_to_integer(text, n, options, &v32);
-  const int s32b = fmtio::cvt_text_to_integer(text, n, options, &again);
-  const int s64 = fmtio::cvt_text_to_integer64(text, n, options, &v64);
-  const int su = fmtio::cvt_text_to_unsigned64(text, n, options, &u64);
+  const scan_status s32 = fmtio::convert::scan_integer_field(text, n, options, &v32);
+  const scan_status s32b = fmtio::convert::scan_integer_field(text, n, options, &again);
+  const scan_status s64 = fmtio::convert::scan_integer64(text, n, options, &v64);
+  const scan_status su = fmtio::convert::scan_unsigned_digits(text, n, options, &u64);
   check(known(s32) && known(s64) && known(su));
   check(s32 == s32b && v32 == again);
-  if (s32 != fmtio::cvt_status_ok) check(v32 == 0);
-  if (s64 != fmtio::cvt_status_ok) check(v64 == 0);
-  if (s64 == fmtio::cvt_status_ok) {
+  if (s32 != scan_status::ok) check(v32 == 0);
+  if (s64 != scan_status::ok) check(v64 == 0);
+  if (s64 == scan_status::ok) {
     const bool fits = v64 >= INT32_MIN && v64 <= INT32_MAX;
-    check(s32 == (fits ? fmtio::cvt_status_ok : fmtio::cvt_status_range));
+    check(s32 == (fits ? scan_status::ok : scan_status::out_of_range));
     if (fits) check(v32 == v64);
   } else {
     check(s32 == s64);
@@ -46,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The bytes themselves are the field, so that a scan past its end shows.
   const char* text = reinterpret_cast<const char*>(data);
   scan(text, size, 0);
-  scan(text, size, fmtio::cvt_blanks_ignored);
+  scan(text, size, fmtio::convert::ignore_blanks);
   return 0;
 }

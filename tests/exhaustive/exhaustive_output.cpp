@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "fmtio/cvt_real_to_text.h"
-#include "unit/cvt_output_reference.h"
+#include "fmtio/convert/exponent_format.h"
+#include "unit/convert_format_reference.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ void check_slices() {
     for (std::uint64_t i = first; i < first + slice_size; ++i) {
       const auto bits = static_cast<std::uint32_t>(i);
       char field[11];
-      fmtio::cvt_ieee_s_to_text_ex(bits, 11, 1, 4, 0, 0, field);
-      const std::string expected = cvt_output_reference::exponent_field_11_4(bits);
+      fmtio::convert::format_exponent_field(bits, 11, 1, 4, 0, 0, field);
+      const std::string expected = format_reference::exponent_field_11_4(bits);
       if (std::memcmp(field, expected.data(), 11) != 0) {
         if (difference_count.fetch_add(1) < differences_shown) report(bits, field, expected);
       }

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-namespace cvt_output_reference {
+namespace format_reference {
 
 inline std::string exponent_field_11_4(std::uint32_t bits) {
   const float f = std::bit_cast<float>(bits);
@@ -22,4 +22,4 @@ inline std::string exponent_field_11_4(std::uint32_t bits) {
   return text;
 }
 
-}  // namespace cvt_output_reference
+}  // namespace format_reference

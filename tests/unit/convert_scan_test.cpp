@@ -17,15 +17,16 @@
 #include <string>
 #include <string_view>
 
-#include "fmtio/cvt_text_to_int.h"
-#include "fmtio/cvt_text_to_real.h"
-#include "fmtio/pow10_table.h"
+#include "fmtio/convert/integer_scan.h"
+#include "fmtio/convert/real_scan.h"
+#include "fmtio/convert/pow10_table.h"
 
 namespace {
 
 using namespace std::literals;
+using fmtio::convert::scan_status;
 
-constexpr std::uint32_t blanks_ignored = fmtio::cvt_blanks_ignored;
+constexpr std::uint32_t blanks_ignored = fmtio::convert::ignore_blanks;
 
 constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
@@ -35,18 +36,19 @@ constexpr std::uint32_t plus_inf = 0x7F800000u;
 constexpr std::uint32_t minus_inf = 0xFF800000u;
 constexpr std::uint32_t word_nan = 0xFFC00000u;
 
-constexpr int ok = 0;
-constexpr int failed = 1;
+constexpr scan_status ok = scan_status::ok;
+constexpr scan_status failed = scan_status::failed;
 
 struct real_result {
-  int status;
+  scan_status status;
   std::uint32_t bits;
 };
 
 real_result scan_real(std::string_view text, int k, unsigned d,
                       std::uint32_t options = blanks_ignored) {
   float value = 1.0f;  // must be overwritten
-  const int status = fmtio::cvt_text_to_ieee_s(text.data(), text.size(), k, d, options, &value);
+  const scan_status status =
+      fmtio::convert::scan_real_field(text.data(), text.size(), k, d, options, &value);
   return {status, bits(value)};
 }
 
@@ -56,77 +58,80 @@ std::string shown(std::string_view text) { return testing::PrintToString(std::st
 
 struct int_case {
   std::string_view text;
-  int status;
+  scan_status status;
   std::int32_t value;
 };
 
 constexpr int_case int_cases[] = {
-    {"-2147483648", fmtio::cvt_status_ok, INT32_MIN},
-    {"2147483647", fmtio::cvt_status_ok, INT32_MAX},
-    {"+2147483647", fmtio::cvt_status_ok, INT32_MAX},
-    {"2147483648", fmtio::cvt_status_range, 0},
-    {"-2147483649", fmtio::cvt_status_range, 0},
-    {"9223372036854775808", fmtio::cvt_status_range, 0},
-    {"99999999999999999999999", fmtio::cvt_status_range, 0},
-    {"00000000000000000000000000042", fmtio::cvt_status_ok, 42},
-    {" 1 2", fmtio::cvt_status_ok, 12},
-    {"- 5", fmtio::cvt_status_ok, -5},
-    {"  -  1 2  ", fmtio::cvt_status_ok, -12},
-    {"   12", fmtio::cvt_status_ok, 12},
-    {"+", fmtio::cvt_status_ok, 0},
-    {"-", fmtio::cvt_status_ok, 0},
-    {"  -   ", fmtio::cvt_status_ok, 0},
-    {"", fmtio::cvt_status_ok, 0},
-    {"           ", fmtio::cvt_status_ok, 0},
-    {"12a", fmtio::cvt_status_invalid, 0},
-    {"1.0", fmtio::cvt_status_invalid, 0},
-    {"1,0", fmtio::cvt_status_invalid, 0},
-    {"1_000", fmtio::cvt_status_invalid, 0},
-    {"1-2", fmtio::cvt_status_invalid, 0},
-    {"+-1", fmtio::cvt_status_invalid, 0},
-    {"\t5", fmtio::cvt_status_invalid, 0},
-    {" \t5", fmtio::cvt_status_invalid, 0},
-    {"\t", fmtio::cvt_status_invalid, 0},
-    {"-\t5", fmtio::cvt_status_invalid, 0},
-    {"5\t", fmtio::cvt_status_invalid, 0},
-    {"1\0"sv, fmtio::cvt_status_invalid, 0},
-    {"99999999999999999999999x", fmtio::cvt_status_invalid, 0},
+    {"-2147483648", scan_status::ok, INT32_MIN},
+    {"2147483647", scan_status::ok, INT32_MAX},
+    {"+2147483647", scan_status::ok, INT32_MAX},
+    {"2147483648", scan_status::out_of_range, 0},
+    {"-2147483649", scan_status::out_of_range, 0},
+    {"9223372036854775808", scan_status::out_of_range, 0},
+    {"99999999999999999999999", scan_status::out_of_range, 0},
+    {"00000000000000000000000000042", scan_status::ok, 42},
+    {" 1 2", scan_status::ok, 12},
+    {"- 5", scan_status::ok, -5},
+    {"  -  1 2  ", scan_status::ok, -12},
+    {"   12", scan_status::ok, 12},
+    {"+", scan_status::ok, 0},
+    {"-", scan_status::ok, 0},
+    {"  -   ", scan_status::ok, 0},
+    {"", scan_status::ok, 0},
+    {"           ", scan_status::ok, 0},
+    {"12a", scan_status::invalid, 0},
+    {"1.0", scan_status::invalid, 0},
+    {"1,0", scan_status::invalid, 0},
+    {"1_000", scan_status::invalid, 0},
+    {"1-2", scan_status::invalid, 0},
+    {"+-1", scan_status::invalid, 0},
+    {"\t5", scan_status::invalid, 0},
+    {" \t5", scan_status::invalid, 0},
+    {"\t", scan_status::invalid, 0},
+    {"-\t5", scan_status::invalid, 0},
+    {"5\t", scan_status::invalid, 0},
+    {"1\0"sv, scan_status::invalid, 0},
+    {"99999999999999999999999x", scan_status::invalid, 0},
 };
 
-TEST(CvtTextToInteger, FieldTexts) {
+TEST(IntegerFieldScan, FieldTexts) {
   for (const int_case& c : int_cases) {
     SCOPED_TRACE(shown(c.text));
     std::int32_t value = 77;
-    EXPECT_EQ(fmtio::cvt_text_to_integer(c.text.data(), c.text.size(), blanks_ignored, &value),
-              c.status);
+    EXPECT_EQ(
+        fmtio::convert::scan_integer_field(c.text.data(), c.text.size(), blanks_ignored, &value),
+        c.status);
     EXPECT_EQ(value, c.value);
   }
 }
 
-TEST(CvtTextToInteger, WiderLayersHaveTheirOwnRanges) {
+TEST(IntegerFieldScan, WiderLayersHaveTheirOwnRanges) {
   std::int64_t wide = 1;
-  EXPECT_EQ(fmtio::cvt_text_to_integer64("-9223372036854775808", 20, blanks_ignored, &wide), 0);
+  EXPECT_EQ(fmtio::convert::scan_integer64("-9223372036854775808", 20, blanks_ignored, &wide), ok);
   EXPECT_EQ(wide, INT64_MIN);
-  EXPECT_EQ(fmtio::cvt_text_to_integer64("9223372036854775808", 19, blanks_ignored, &wide),
-            fmtio::cvt_status_range);
+  EXPECT_EQ(fmtio::convert::scan_integer64("9223372036854775808", 19, blanks_ignored, &wide),
+            scan_status::out_of_range);
   EXPECT_EQ(wide, 0);
 
   std::uint64_t digits = 1;
-  EXPECT_EQ(fmtio::cvt_text_to_unsigned64("18446744073709551615", 20, blanks_ignored, &digits), 0);
+  EXPECT_EQ(
+      fmtio::convert::scan_unsigned_digits("18446744073709551615", 20, blanks_ignored, &digits), ok);
   EXPECT_EQ(digits, UINT64_MAX);
-  EXPECT_EQ(fmtio::cvt_text_to_unsigned64("18446744073709551616", 20, blanks_ignored, &digits),
-            fmtio::cvt_status_range);
+  EXPECT_EQ(
+      fmtio::convert::scan_unsigned_digits("18446744073709551616", 20, blanks_ignored, &digits),
+      scan_status::out_of_range);
   EXPECT_EQ(digits, 0u);
   // The digit layer takes no sign.
-  EXPECT_EQ(fmtio::cvt_text_to_unsigned64("-1", 2, blanks_ignored, &digits),
-            fmtio::cvt_status_invalid);
+  EXPECT_EQ(fmtio::convert::scan_unsigned_digits("-1", 2, blanks_ignored, &digits),
+            scan_status::invalid);
 }
 
-TEST(CvtTextToInteger, InnerBlanksAreBytesUnlessIgnored) {
+TEST(IntegerFieldScan, InnerBlanksAreBytesUnlessIgnored) {
   std::int32_t value = 1;
-  EXPECT_EQ(fmtio::cvt_text_to_integer(" 1 2", 4, 0, &value), fmtio::cvt_status_invalid);
+  EXPECT_EQ(fmtio::convert::scan_integer_field(" 1 2", 4, 0, &value), scan_status::invalid);
   EXPECT_EQ(value, 0);
-  EXPECT_EQ(fmtio::cvt_text_to_integer("  12", 4, 0, &value), fmtio::cvt_status_ok);
+  EXPECT_EQ(fmtio::convert::scan_integer_field("  12", 4, 0, &value), ok);
   EXPECT_EQ(value, 12);
 }
 
@@ -134,7 +139,7 @@ TEST(CvtTextToInteger, InnerBlanksAreBytesUnlessIgnored) {
 
 struct real_case {
   std::string_view text;
-  int status;
+  scan_status status;
   std::uint32_t bits;
 };
 
@@ -231,19 +236,19 @@ constexpr real_case field_cases[] = {
     {"10000000000000000000000000000000000000000.E-50", ok, bits(1e-10f)},
 };
 
-TEST(CvtTextToIeeeS, ExponentFieldTexts) { expect_scans(field_cases, 1, 4); }
+TEST(RealFieldScan, ExponentFieldTexts) { expect_scans(field_cases, 1, 4); }
 
-TEST(CvtTextToIeeeS, EmptyTextIsPlusZeroWithoutScanning) {
+TEST(RealFieldScan, EmptyTextIsPlusZeroWithoutScanning) {
   const real_result r = scan_real(""sv, 1, 4);
   EXPECT_EQ(r.status, ok);
   EXPECT_EQ(r.bits, plus_zero);
 }
 
-TEST(CvtTextToIeeeS, ScannerProperReportsFailureAndStoresItsValue) {
+TEST(RealFieldScan, GeneralScanReportsFailureAndStoresItsValue) {
   float value = 0.0f;
-  EXPECT_NE(fmtio::cvtas_a_to_s("-3.5E38", 7, 1, 4, blanks_ignored, &value), 0);
+  EXPECT_EQ(fmtio::convert::scan_real_general("-3.5E38", 7, 1, 4, blanks_ignored, &value), failed);
   EXPECT_EQ(bits(value), minus_inf);
-  EXPECT_EQ(fmtio::cvtas_a_to_s("1.5", 3, 1, 4, blanks_ignored, &value), 0);
+  EXPECT_EQ(fmtio::convert::scan_real_general("1.5", 3, 1, 4, blanks_ignored, &value), ok);
   EXPECT_EQ(bits(value), bits(0.15f));
 }
 
@@ -262,7 +267,7 @@ constexpr scaled_case scaled_cases[] = {
     {"1.5E", 2, 0, 0.015f},    {"-12", 0, 1, -1.2f},     {"1.5E0", -30, 9, 1.5f},
 };
 
-TEST(CvtTextToIeeeS, ScaleFactorAndDigitCount) {
+TEST(RealFieldScan, ScaleFactorAndDigitCount) {
   for (const scaled_case& c : scaled_cases) {
     SCOPED_TRACE(shown(c.text) + " k=" + std::to_string(c.k) + " d=" + std::to_string(c.d));
     const real_result r = scan_real(c.text, c.k, c.d);
@@ -271,7 +276,7 @@ TEST(CvtTextToIeeeS, ScaleFactorAndDigitCount) {
   }
 }
 
-TEST(CvtTextToIeeeS, InnerBlanksAreBytesUnlessIgnored) {
+TEST(RealFieldScan, InnerBlanksAreBytesUnlessIgnored) {
   EXPECT_EQ(scan_real("  1.5", 1, 4, 0).bits, bits(0.15f));
   EXPECT_EQ(scan_real("1 .5", 1, 4, 0).status, failed);
   EXPECT_EQ(scan_real("1.5E 2", 1, 4, 0).status, failed);
@@ -299,7 +304,7 @@ constexpr real_case step_order_cases[] = {
     {"3.336569976141545203E-38", ok, 0x0135A8FFu},   // 10^-56 in one gives 0x0135A900
 };
 
-TEST(CvtTextToIeeeS, FollowsTheDoubleStepsNotCorrectRounding) {
+TEST(RealFieldScan, FollowsTheDoubleStepsNotCorrectRounding) {
   expect_scans(double_step_cases, 0, 0);
   // A parse that rounds once from the exact decimal gives other bits.
   for (const real_case& c : double_step_cases) {
@@ -324,7 +329,7 @@ constexpr real_case subnormal_cases[] = {
     {"-9.99999999999999999999999999E-41", ok, 0x800116C2u},
 };
 
-TEST(CvtTextToIeeeS, SubnormalResultsSurvive) { expect_scans(subnormal_cases, 0, 0); }
+TEST(RealFieldScan, SubnormalResultsSurvive) { expect_scans(subnormal_cases, 0, 0); }
 
 // ---------------------------------------------------------------- powers of ten
 
@@ -335,12 +340,12 @@ double nearest_power_of_ten(int e) {
 }
 
 TEST(Pow10Table, EveryRowIsTheNearestDouble) {
-  for (const fmtio::pow10_row& row : fmtio::pow10_table) {
+  for (const fmtio::convert::pow10_row& row : fmtio::convert::pow10_table) {
     SCOPED_TRACE(row.exponent);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(row.value),
               std::bit_cast<std::uint64_t>(nearest_power_of_ten(row.exponent)));
   }
-  for (const fmtio::pow10_row& row : {fmtio::pow10_minus66, fmtio::pow10_minus85}) {
+  for (const fmtio::convert::pow10_row& row : {fmtio::convert::pow10_minus66, fmtio::convert::pow10_minus85}) {
     SCOPED_TRACE(row.exponent);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(row.value),
               std::bit_cast<std::uint64_t>(nearest_power_of_ten(row.exponent)));
@@ -351,7 +356,7 @@ TEST(Pow10Table, ExactPowersAreExact) {
   double exact = 1.0;
   for (int e = 0; e <= 22; ++e) {  // 10^22 is the last power of ten a double holds exactly
     SCOPED_TRACE(e);
-    EXPECT_EQ(fmtio::pow10_nearest(e), exact);
+    EXPECT_EQ(fmtio::convert::pow10_nearest(e), exact);
     exact *= 10.0;
   }
 }
@@ -390,7 +395,7 @@ std::string with_blanks_between(const std::string& text) {
 
 // Every finite single printed with ten significant digits scans back to its
 // own bits, whatever the field's k and d, in every spelling of the exponent.
-TEST(CvtTextToIeeeS, PrintedSinglesScanBackToTheirBits) {
+TEST(RealFieldScan, PrintedSinglesScanBackToTheirBits) {
   std::mt19937 engine(20240611u);
   int checked = 0;
   while (checked < 200000) {
@@ -406,8 +411,9 @@ TEST(CvtTextToIeeeS, PrintedSinglesScanBackToTheirBits) {
           with_blanks_between(s.printed), with_blanks_between(s.bare)}) {
       const real_result r = scan_real(form, k, d);
       if (r.status != ok || r.bits != pattern) {
-        ADD_FAILURE() << shown(form) << " k=" << k << " d=" << d << " gave status " << r.status
-                      << " bits " << std::hex << r.bits << " for " << pattern;
+        ADD_FAILURE() << shown(form) << " k=" << k << " d=" << d << " gave status "
+                      << static_cast<int>(r.status) << " bits " << std::hex << r.bits << " for "
+                      << pattern;
         return;
       }
     }
@@ -416,7 +422,7 @@ TEST(CvtTextToIeeeS, PrintedSinglesScanBackToTheirBits) {
 
 // The short 11-column form ' 1.234567+6': every spelling of the same digits
 // reads alike, and the value is a single nearest to the digits.
-TEST(CvtTextToIeeeS, ElevenColumnSpellingsAgree) {
+TEST(RealFieldScan, ElevenColumnSpellingsAgree) {
   std::mt19937 engine(11u);
   for (int i = 0; i < 100000; ++i) {
     const std::uint32_t pattern = static_cast<std::uint32_t>(engine()) & 0x7F7FFFFFu;
@@ -486,26 +492,29 @@ std::string random_field(std::mt19937& engine) {
   return text;
 }
 
-// cvt_text_to_ieee_s takes a short path for plain fields; the scanner proper
+// scan_real_field takes a short path for plain fields; the general scan
 // reads every text in full. Both must give the same bits and the same
 // verdict for every text.
-bool agrees_with_the_full_scan(const std::string& text, int k, unsigned d) {
-  float full = 1.0f;
-  const int full_status = fmtio::cvtas_a_to_s(text.data(), text.size(), k, d, blanks_ignored, &full);
+bool agrees_with_the_general_scan(const std::string& text, int k, unsigned d) {
+  float general = 1.0f;
+  const scan_status general_status = fmtio::convert::scan_real_general(
+      text.data(), text.size(), k, d, blanks_ignored, &general);
   const real_result r = scan_real(text, k, d);
-  if (r.status == (full_status == ok ? ok : failed) && r.bits == bits(full)) return true;
-  ADD_FAILURE() << shown(text) << " k=" << k << " d=" << d << ": status " << r.status << " bits "
-                << std::hex << r.bits << ", full scan " << full_status << " bits " << bits(full);
+  if (r.status == general_status && r.bits == bits(general)) return true;
+  ADD_FAILURE() << shown(text) << " k=" << k << " d=" << d << ": status "
+                << static_cast<int>(r.status) << " bits " << std::hex << r.bits
+                << ", general scan " << static_cast<int>(general_status) << " bits "
+                << bits(general);
   return false;
 }
 
-TEST(CvtTextToIeeeS, PlainPathAgreesWithTheFullScan) {
+TEST(RealFieldScan, PlainPathAgreesWithTheGeneralScan) {
   std::mt19937 engine(905u);
   for (int i = 0; i < 400000; ++i) {
     const std::string text = random_field(engine);
     const int k = static_cast<int>(engine() % 7) - 3;
     const unsigned d = engine() % 10;
-    if (!agrees_with_the_full_scan(text, k, d)) return;
+    if (!agrees_with_the_general_scan(text, k, d)) return;
   }
 }
 
@@ -513,7 +522,7 @@ TEST(CvtTextToIeeeS, PlainPathAgreesWithTheFullScan) {
 // words: fixed-point fields of every width the columns allow, leading zeros
 // after the point, long digit strings with and without a point, exponents
 // after them, one byte now and then changed or inserted.
-TEST(CvtTextToIeeeS, PlainPathAgreesWithTheFullScanOnLongMantissas) {
+TEST(RealFieldScan, PlainPathAgreesWithTheGeneralScanOnLongMantissas) {
   std::mt19937 engine(4217u);
   for (int i = 0; i < 400000; ++i) {
     const double magnitude =
@@ -537,7 +546,7 @@ TEST(CvtTextToIeeeS, PlainPathAgreesWithTheFullScanOnLongMantissas) {
     now_and_then_altered(engine, " +-.0123456789Ee,\xBA", &text);
     const int k = static_cast<int>(engine() % 7) - 3;
     const unsigned d = engine() % 10;
-    if (!agrees_with_the_full_scan(text, k, d)) return;
+    if (!agrees_with_the_general_scan(text, k, d)) return;
   }
 }
 

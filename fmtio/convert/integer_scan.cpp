@@ -5,11 +5,11 @@
 // alone reads as 0, and blanks among the digits are ignored when the options
 // say so; every other byte (a tab included) is invalid. Pure functions: they
 // read only the text given, write only the result, and set it to 0 on failure.
-#include "fmtio/cvt_text_to_int.h"
+#include "fmtio/convert/integer_scan.h"
 
 #include <cstdint>
 
-namespace fmtio {
+namespace fmtio::convert {
 
 namespace {
 
@@ -20,9 +20,9 @@ const char* skip_blanks(const char* p, const char* end) {
 
 }  // namespace
 
-int cvt_text_to_unsigned64(const char* text, std::size_t length, std::uint32_t options,
-                           std::uint64_t* result) {
-  const bool blanks_ignored = (options & cvt_blanks_ignored) != 0;
+scan_status scan_unsigned_digits(const char* text, std::size_t length, std::uint32_t options,
+                                 std::uint64_t* result) {
+  const bool blanks_ignored = (options & ignore_blanks) != 0;
   const char* const end = text + length;
   std::uint64_t value = 0;
   bool too_large = false;
@@ -40,19 +40,19 @@ int cvt_text_to_unsigned64(const char* text, std::size_t length, std::uint32_t o
       }
     } else if (!(blanks_ignored && *p == ' ')) {
       *result = 0;
-      return cvt_status_invalid;
+      return scan_status::invalid;
     }
   }
   if (too_large) {
     *result = 0;
-    return cvt_status_range;
+    return scan_status::out_of_range;
   }
   *result = value;
-  return cvt_status_ok;
+  return scan_status::ok;
 }
 
-int cvt_text_to_integer64(const char* text, std::size_t length, std::uint32_t options,
-                          std::int64_t* result) {
+scan_status scan_integer64(const char* text, std::size_t length, std::uint32_t options,
+                           std::int64_t* result) {
   const char* const end = text + length;
   // Leading blanks go; a leading tab is not a blank and is left for the
   // digit scan to reject.
@@ -65,36 +65,36 @@ int cvt_text_to_integer64(const char* text, std::size_t length, std::uint32_t op
   // Empty text, blank text and a sign alone all read as 0: the digit scan of
   // an empty rest yields 0.
   std::uint64_t magnitude = 0;
-  const int status =
-      cvt_text_to_unsigned64(p, static_cast<std::size_t>(end - p), options, &magnitude);
-  if (status != cvt_status_ok) {
+  const scan_status status =
+      scan_unsigned_digits(p, static_cast<std::size_t>(end - p), options, &magnitude);
+  if (status != scan_status::ok) {
     *result = 0;
     return status;
   }
   constexpr std::uint64_t largest_positive = static_cast<std::uint64_t>(INT64_MAX);
   if (magnitude > largest_positive + (negative ? 1u : 0u)) {
     *result = 0;
-    return cvt_status_range;
+    return scan_status::out_of_range;
   }
   // Negate in unsigned arithmetic so that -2^63 needs no signed overflow.
   *result = static_cast<std::int64_t>(negative ? 0u - magnitude : magnitude);
-  return cvt_status_ok;
+  return scan_status::ok;
 }
 
-int cvt_text_to_integer(const char* text, std::size_t length, std::uint32_t options,
-                        std::int32_t* result) {
+scan_status scan_integer_field(const char* text, std::size_t length, std::uint32_t options,
+                               std::int32_t* result) {
   std::int64_t wide = 0;
-  const int status = cvt_text_to_integer64(text, length, options, &wide);
-  if (status != cvt_status_ok) {
+  const scan_status status = scan_integer64(text, length, options, &wide);
+  if (status != scan_status::ok) {
     *result = 0;
     return status;
   }
   if (wide < INT32_MIN || wide > INT32_MAX) {
     *result = 0;
-    return cvt_status_range;
+    return scan_status::out_of_range;
   }
   *result = static_cast<std::int32_t>(wide);
-  return cvt_status_ok;
+  return scan_status::ok;
 }
 
-}  // namespace fmtio
+}  // namespace fmtio::convert

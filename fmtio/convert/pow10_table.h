@@ -1,8 +1,16 @@
-// Powers of ten for the real scanner: the double nearest to 10^e for every
-// exponent the scaling step can meet directly, plus the two small factors used
-// for the two-step scaling of the tiniest values. Written as hexadecimal
+// Powers of ten for the conversions: the double nearest to 10^e for every
+// exponent the real scanner's scaling step can meet directly, plus the two
+// small factors used for the two-step scaling of the tiniest values, and
+// the powers of ten that an integer holds exactly. Written as hexadecimal
 // floating literals so that every compiler on every platform sees the very
 // same bits; nothing here is computed at run time.
+//
+// How the rows were made: each value is 10^e as an exact rational number
+// rounded once to the nearest double (ties to even), spelled by its exact
+// hexadecimal form with trailing zero digits dropped. make_pow10_table.py
+// beside this file prints the rows afresh and, with --check, compares them
+// with the rows below; the unit tests compare every row with the C
+// library's correctly rounded reading of "1e<e>".
 //
 // Reach: after the range checks the decimal exponent p of 0.D x 10^p lies in
 // -45 .. 39, and the scaling exponent is e = p - kept with 1 <= kept <= 27
@@ -12,7 +20,9 @@
 // those first factors come from the same rows.
 #pragma once
 
-namespace fmtio {
+#include <cstdint>
+
+namespace fmtio::convert {
 
 struct pow10_row {
   int exponent;
@@ -126,4 +136,13 @@ static_assert(pow10_rows_contiguous(), "one row per exponent, in order");
 // The double nearest to 10^e, pow10_first <= e <= pow10_last.
 constexpr double pow10_nearest(int e) { return pow10_table[e - pow10_first].value; }
 
-}  // namespace fmtio
+// 10^0 .. 10^14 as integers: the carry test of the digit generator and the
+// joining of digit groups in the real scanner.
+inline constexpr int pow10_integer_last = 14;
+inline constexpr std::uint64_t pow10_integer[pow10_integer_last + 1] = {
+    1,           10,           100,           1000,           10000,
+    100000,      1000000,      10000000,      100000000,      1000000000,
+    10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+};
+
+}  // namespace fmtio::convert

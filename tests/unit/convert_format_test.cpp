@@ -17,16 +17,25 @@
 #include <xmmintrin.h>
 #endif
 
-#include "fmtio/cvt_int_to_text.h"
-#include "fmtio/cvt_real_to_text.h"
-#include "unit/cvt_output_reference.h"
+#include "fmtio/convert/decimal_digits.h"
+#include "fmtio/convert/exponent_format.h"
+#include "fmtio/convert/integer_format.h"
+#include "unit/convert_format_reference.h"
 
 namespace {
 
-using fmtio::cvt_ieee_s_to_text_ex;
-using fmtio::cvt_integer_to_text;
-using fmtio::cvtas_s_to_a;
-using fmtio::digit_string;
+using fmtio::convert::decimal_digits;
+using fmtio::convert::digit_string;
+using fmtio::convert::field_status;
+using fmtio::convert::format_exponent_field;
+using fmtio::convert::format_integer_field;
+
+constexpr field_status written = field_status::written;
+constexpr field_status overflow = field_status::overflow;
+constexpr field_status bad_flags = field_status::bad_flags;
+constexpr field_status bad_size = field_status::bad_size;
+constexpr field_status nan_written = field_status::nan_written;
+constexpr field_status infinity_written = field_status::infinity_written;
 
 constexpr char guard = '#';
 
@@ -35,7 +44,7 @@ std::uint32_t bits_of(float f) { return std::bit_cast<std::uint32_t>(f); }
 // Runs a field conversion into a guarded buffer; the text is the w columns,
 // and any write outside them shows up as a changed guard.
 struct field_result {
-  int status;
+  field_status status;
   std::string text;
   bool guards_intact;
 };
@@ -43,7 +52,7 @@ struct field_result {
 template <typename Convert>
 field_result run_field(int w, Convert convert) {
   std::string buffer(static_cast<std::size_t>(w) + 16, guard);
-  const int status = convert(buffer.data() + 8);
+  const field_status status = convert(buffer.data() + 8);
   bool intact = true;
   for (std::size_t i = 0; i < buffer.size(); ++i) {
     if ((i < 8 || i >= 8 + static_cast<std::size_t>(w)) && buffer[i] != guard) intact = false;
@@ -53,7 +62,8 @@ field_result run_field(int w, Convert convert) {
 
 field_result exponent_field(std::uint32_t bits, int w = 11, int d = 4, int k = 1, int e = 0,
                             std::uint32_t flags = 0) {
-  return run_field(w, [&](char* dest) { return cvt_ieee_s_to_text_ex(bits, w, k, d, e, flags, dest); });
+  return run_field(w,
+                   [&](char* dest) { return format_exponent_field(bits, w, k, d, e, flags, dest); });
 }
 
 // ---------------------------------------------------------------- integer
@@ -62,43 +72,43 @@ struct integer_case {
   std::int32_t value, w, m;
   std::uint32_t flags;
   const char* field;  // the w columns; guards (unwritten) where nothing is written
-  int status;
+  field_status status;
 };
 
 TEST(IntegerFieldOutput, LaysOutDigitsSignsAndOverflow) {
   const integer_case cases[] = {
-      {0, 4, 1, 0, "   0", 0},
-      {7, 4, 1, 0, "   7", 0},
-      {150, 4, 1, 0, " 150", 0},
-      {9999, 4, 1, 0, "9999", 0},
-      {10000, 4, 1, 0, "****", 2},
-      {-999, 4, 1, 0, "-999", 0},
-      {-1000, 4, 1, 0, "****", 2},
-      {-2147483647 - 1, 4, 1, 0, "****", 2},
-      {-2147483647 - 1, 11, 1, 0, "-2147483648", 0},
-      {-2147483647 - 1, 10, 1, 0, "**********", 2},
-      {2147483647, 10, 1, 0, "2147483647", 0},
-      {5, 4, 3, 0, " 005", 0},
-      {-5, 4, 3, 0, "-005", 0},
-      {-5, 4, 4, 0, "****", 2},
-      {12345, 6, 3, 0, " 12345", 0},
-      {0, 4, 0, 0, "    ", 0},
-      {7, 4, 1, 16, "  +7", 0},
-      {999, 4, 1, 16, "+999", 0},
-      {9999, 4, 1, 16, "****", 2},
-      {-7, 4, 1, 16, "  -7", 0},
-      {1, 3, 2147483647, 0, "***", 2},
-      {1, 0, 1, 0, "", 0},
-      {1, 4, 1, 1, "####", 4},
-      {1, 4, 1, 17, "####", 4},
-      {1, 4, 1, 0x80000000u, "####", 4},
-      {1, -1, 1, 0, "", 6},
-      {1, 4, -1, 0, "####", 6},
+      {0, 4, 1, 0, "   0", written},
+      {7, 4, 1, 0, "   7", written},
+      {150, 4, 1, 0, " 150", written},
+      {9999, 4, 1, 0, "9999", written},
+      {10000, 4, 1, 0, "****", overflow},
+      {-999, 4, 1, 0, "-999", written},
+      {-1000, 4, 1, 0, "****", overflow},
+      {-2147483647 - 1, 4, 1, 0, "****", overflow},
+      {-2147483647 - 1, 11, 1, 0, "-2147483648", written},
+      {-2147483647 - 1, 10, 1, 0, "**********", overflow},
+      {2147483647, 10, 1, 0, "2147483647", written},
+      {5, 4, 3, 0, " 005", written},
+      {-5, 4, 3, 0, "-005", written},
+      {-5, 4, 4, 0, "****", overflow},
+      {12345, 6, 3, 0, " 12345", written},
+      {0, 4, 0, 0, "    ", written},
+      {7, 4, 1, 16, "  +7", written},
+      {999, 4, 1, 16, "+999", written},
+      {9999, 4, 1, 16, "****", overflow},
+      {-7, 4, 1, 16, "  -7", written},
+      {1, 3, 2147483647, 0, "***", overflow},
+      {1, 0, 1, 0, "", written},
+      {1, 4, 1, 1, "####", bad_flags},
+      {1, 4, 1, 17, "####", bad_flags},
+      {1, 4, 1, 0x80000000u, "####", bad_flags},
+      {1, -1, 1, 0, "", bad_size},
+      {1, 4, -1, 0, "####", bad_size},
   };
   for (const integer_case& c : cases) {
     const int w = c.w < 0 ? 0 : c.w;
-    const field_result r =
-        run_field(w, [&](char* dest) { return cvt_integer_to_text(c.value, c.w, c.m, c.flags, dest); });
+    const field_result r = run_field(
+        w, [&](char* dest) { return format_integer_field(c.value, c.w, c.m, c.flags, dest); });
     EXPECT_EQ(r.status, c.status) << c.value << " w=" << c.w << " m=" << c.m;
     EXPECT_EQ(r.text, c.field) << c.value << " w=" << c.w << " m=" << c.m;
     EXPECT_TRUE(r.guards_intact) << c.value << " w=" << c.w << " m=" << c.m;
@@ -110,38 +120,38 @@ TEST(IntegerFieldOutput, LaysOutDigitsSignsAndOverflow) {
 struct exponent_case {
   std::uint32_t bits;
   const char* field;
-  int status;
+  field_status status;
 };
 
 TEST(ExponentFieldOutput, WorkedExamplesForWidth11With4Digits) {
   const exponent_case cases[] = {
-      {bits_of(1.0f), " 1.0000E+00", 0},
-      {bits_of(1.0E6f), " 1.0000E+06", 0},
-      {bits_of(0.0f), " 0.0000E+00", 0},
-      {bits_of(-0.0f), " 0.0000E+00", 0},
-      {bits_of(-2.5E-3f), "-2.5000E-03", 0},
-      {bits_of(0.1f), " 1.0000E-01", 0},
-      {bits_of(1.0f / 3.0f), " 3.3333E-01", 0},
-      {bits_of(123456.789f), " 1.2346E+05", 0},
-      {bits_of(1234.25f), " 1.2342E+03", 0},
-      {bits_of(12344.5f), " 1.2344E+04", 0},
-      {bits_of(12345.5f), " 1.2346E+04", 0},
-      {bits_of(-12344.5f), "-1.2344E+04", 0},
-      {bits_of(99999.5f), " 1.0000E+05", 0},
-      {bits_of(9.99995f), " 1.0000E+01", 0},
-      {0x7F7FFFFFu, " 3.4028E+38", 0},
-      {0x00800000u, " 1.1755E-38", 0},
-      {0x007FFFFFu, " 1.1755E-38", 0},
-      {0x00000001u, " 1.4013E-45", 0},
-      {bits_of(1.0E-40f), " 9.9999E-41", 0},
-      {0x80000001u, "-1.4013E-45", 0},
-      {0xFF7FFFFFu, "-3.4028E+38", 0},
-      {0x7F800000u, " Infinity  ", 12},
-      {0xFF800000u, " -Infinity ", 12},
-      {0x7FC00000u, " NaN       ", 10},
-      {0xFFC00000u, " NaN       ", 10},
-      {0x7F800001u, " NaN       ", 10},
-      {0xFFFFFFFFu, " NaN       ", 10},
+      {bits_of(1.0f), " 1.0000E+00", written},
+      {bits_of(1.0E6f), " 1.0000E+06", written},
+      {bits_of(0.0f), " 0.0000E+00", written},
+      {bits_of(-0.0f), " 0.0000E+00", written},
+      {bits_of(-2.5E-3f), "-2.5000E-03", written},
+      {bits_of(0.1f), " 1.0000E-01", written},
+      {bits_of(1.0f / 3.0f), " 3.3333E-01", written},
+      {bits_of(123456.789f), " 1.2346E+05", written},
+      {bits_of(1234.25f), " 1.2342E+03", written},
+      {bits_of(12344.5f), " 1.2344E+04", written},
+      {bits_of(12345.5f), " 1.2346E+04", written},
+      {bits_of(-12344.5f), "-1.2344E+04", written},
+      {bits_of(99999.5f), " 1.0000E+05", written},
+      {bits_of(9.99995f), " 1.0000E+01", written},
+      {0x7F7FFFFFu, " 3.4028E+38", written},
+      {0x00800000u, " 1.1755E-38", written},
+      {0x007FFFFFu, " 1.1755E-38", written},
+      {0x00000001u, " 1.4013E-45", written},
+      {bits_of(1.0E-40f), " 9.9999E-41", written},
+      {0x80000001u, "-1.4013E-45", written},
+      {0xFF7FFFFFu, "-3.4028E+38", written},
+      {0x7F800000u, " Infinity  ", infinity_written},
+      {0xFF800000u, " -Infinity ", infinity_written},
+      {0x7FC00000u, " NaN       ", nan_written},
+      {0xFFC00000u, " NaN       ", nan_written},
+      {0x7F800001u, " NaN       ", nan_written},
+      {0xFFFFFFFFu, " NaN       ", nan_written},
   };
   for (const exponent_case& c : cases) {
     const field_result r = exponent_field(c.bits);
@@ -156,34 +166,34 @@ struct layout_case {
   int w, d, k, e;
   std::uint32_t flags;
   const char* field;
-  int status;
+  field_status status;
 };
 
 TEST(ExponentFieldOutput, OtherWidthsDigitsAndFlags) {
   const layout_case cases[] = {
-      {bits_of(1.0f), 10, 4, 1, 0, 0, "1.0000E+00", 0},
-      {bits_of(-1.0f), 10, 4, 1, 0, 0, "**********", 2},
-      {bits_of(-1.0f), 11, 4, 1, 0, 0, "-1.0000E+00", 0},
-      {bits_of(0.0f), 10, 4, 1, 0, 0, "0.0000E+00", 0},
-      {bits_of(-0.0f), 10, 4, 1, 0, 0, "0.0000E+00", 0},
-      {bits_of(1.0f), 9, 4, 1, 0, 0, "*********", 2},
-      {bits_of(2.5f), 14, 4, 1, 0, 0, "    2.5000E+00", 0},
-      {bits_of(2.5f), 6, 0, 1, 0, 0, "2.E+00", 0},
-      {bits_of(3.5f), 6, 0, 1, 0, 0, "4.E+00", 0},
-      {bits_of(1.0f / 3.0f), 14, 7, 1, 0, 0, " 3.3333334E-01", 0},
-      {bits_of(1.0f), 12, 4, 1, 0, 16, " +1.0000E+00", 0},
-      {bits_of(0.0f), 11, 4, 1, 0, 16, "+0.0000E+00", 0},
-      {bits_of(-1.0f), 12, 4, 1, 0, 16, " -1.0000E+00", 0},
-      {bits_of(1.0f), 11, 4, 0, 0, 0, "***********", 2},
-      {bits_of(1.0f), 11, 4, 2, 0, 0, "***********", 2},
-      {bits_of(1.0f), 11, 4, 1, 2, 0, "***********", 2},
-      {bits_of(1.0f), 11, -1, 1, 0, 0, "***********", 2},
-      {bits_of(1.0f), 0, 4, 1, 0, 0, "", 2},
-      {0x7FC00000u, 4, 4, 1, 0, 0, " NaN", 10},
-      {0x7FC00000u, 3, 4, 1, 0, 0, "***", 2},
-      {0x7F800000u, 9, 4, 1, 0, 0, " Infinity", 12},
-      {0xFF800000u, 9, 4, 1, 0, 0, "*********", 2},
-      {0xFF800000u, 12, 4, 1, 0, 0, " -Infinity  ", 12},
+      {bits_of(1.0f), 10, 4, 1, 0, 0, "1.0000E+00", written},
+      {bits_of(-1.0f), 10, 4, 1, 0, 0, "**********", overflow},
+      {bits_of(-1.0f), 11, 4, 1, 0, 0, "-1.0000E+00", written},
+      {bits_of(0.0f), 10, 4, 1, 0, 0, "0.0000E+00", written},
+      {bits_of(-0.0f), 10, 4, 1, 0, 0, "0.0000E+00", written},
+      {bits_of(1.0f), 9, 4, 1, 0, 0, "*********", overflow},
+      {bits_of(2.5f), 14, 4, 1, 0, 0, "    2.5000E+00", written},
+      {bits_of(2.5f), 6, 0, 1, 0, 0, "2.E+00", written},
+      {bits_of(3.5f), 6, 0, 1, 0, 0, "4.E+00", written},
+      {bits_of(1.0f / 3.0f), 14, 7, 1, 0, 0, " 3.3333334E-01", written},
+      {bits_of(1.0f), 12, 4, 1, 0, 16, " +1.0000E+00", written},
+      {bits_of(0.0f), 11, 4, 1, 0, 16, "+0.0000E+00", written},
+      {bits_of(-1.0f), 12, 4, 1, 0, 16, " -1.0000E+00", written},
+      {bits_of(1.0f), 11, 4, 0, 0, 0, "***********", overflow},
+      {bits_of(1.0f), 11, 4, 2, 0, 0, "***********", overflow},
+      {bits_of(1.0f), 11, 4, 1, 2, 0, "***********", overflow},
+      {bits_of(1.0f), 11, -1, 1, 0, 0, "***********", overflow},
+      {bits_of(1.0f), 0, 4, 1, 0, 0, "", overflow},
+      {0x7FC00000u, 4, 4, 1, 0, 0, " NaN", nan_written},
+      {0x7FC00000u, 3, 4, 1, 0, 0, "***", overflow},
+      {0x7F800000u, 9, 4, 1, 0, 0, " Infinity", infinity_written},
+      {0xFF800000u, 9, 4, 1, 0, 0, "*********", overflow},
+      {0xFF800000u, 12, 4, 1, 0, 0, " -Infinity  ", infinity_written},
   };
   for (const layout_case& c : cases) {
     const field_result r = exponent_field(c.bits, c.w, c.d, c.k, c.e, c.flags);
@@ -215,8 +225,8 @@ TEST(DigitGenerator, HalfwayAndCarryCases) {
   };
   for (const digit_case& c : cases) {
     digit_string ds{};
-    ASSERT_EQ(cvtas_s_to_a(bits_of(c.value), c.n, &ds), 0);
-    EXPECT_EQ(ds.cls, fmtio::value_class::finite);
+    ASSERT_TRUE(decimal_digits(bits_of(c.value), c.n, &ds));
+    EXPECT_EQ(ds.cls, fmtio::convert::value_class::finite);
     EXPECT_EQ(digits_of(ds), c.digits) << c.value << " n=" << c.n;
     EXPECT_EQ(ds.exponent, c.exponent) << c.value << " n=" << c.n;
   }
@@ -224,24 +234,24 @@ TEST(DigitGenerator, HalfwayAndCarryCases) {
 
 TEST(DigitGenerator, ClassesSignsAndDigitCountRange) {
   digit_string ds{};
-  EXPECT_EQ(cvtas_s_to_a(bits_of(1.0f), 0, &ds), 6);
-  EXPECT_EQ(cvtas_s_to_a(bits_of(1.0f), 40, &ds), 6);
+  EXPECT_FALSE(decimal_digits(bits_of(1.0f), 0, &ds));
+  EXPECT_FALSE(decimal_digits(bits_of(1.0f), 40, &ds));
 
-  ASSERT_EQ(cvtas_s_to_a(0xFF800000u, 5, &ds), 0);
-  EXPECT_EQ(ds.cls, fmtio::value_class::infinity);
+  ASSERT_TRUE(decimal_digits(0xFF800000u, 5, &ds));
+  EXPECT_EQ(ds.cls, fmtio::convert::value_class::infinity);
   EXPECT_TRUE(ds.negative);
   EXPECT_EQ(digits_of(ds), "Infinity");
 
-  ASSERT_EQ(cvtas_s_to_a(0xFFC00001u, 5, &ds), 0);
-  EXPECT_EQ(ds.cls, fmtio::value_class::nan);
+  ASSERT_TRUE(decimal_digits(0xFFC00001u, 5, &ds));
+  EXPECT_EQ(ds.cls, fmtio::convert::value_class::nan);
   EXPECT_EQ(digits_of(ds), "NaN");
 
-  ASSERT_EQ(cvtas_s_to_a(0x80000000u, 3, &ds), 0);
-  EXPECT_EQ(ds.cls, fmtio::value_class::zero);
+  ASSERT_TRUE(decimal_digits(0x80000000u, 3, &ds));
+  EXPECT_EQ(ds.cls, fmtio::convert::value_class::zero);
   EXPECT_TRUE(ds.negative);
   EXPECT_EQ(digits_of(ds), "000");
 
-  ASSERT_EQ(cvtas_s_to_a(bits_of(-2.5f), 2, &ds), 0);
+  ASSERT_TRUE(decimal_digits(bits_of(-2.5f), 2, &ds));
   EXPECT_TRUE(ds.negative);
   EXPECT_EQ(digits_of(ds), "25");
 }
@@ -267,13 +277,13 @@ TEST(ExponentFieldOutput, SubnormalsAreTheSameUnderAFlushToZeroMode) {
     for (const row& r : rows) {
       const field_result f = exponent_field(r.bits);
       digit_string ds{};
-      const int status = cvtas_s_to_a(r.bits, 5, &ds);
+      const bool generated = decimal_digits(r.bits, 5, &ds);
       _mm_setcsr(saved);  // the checks themselves in the usual mode
       SCOPED_TRACE(::testing::Message() << std::hex << r.bits << " in mode " << mode);
-      EXPECT_EQ(f.status, 0);
+      EXPECT_EQ(f.status, written);
       EXPECT_EQ(f.text, r.field);
       EXPECT_TRUE(f.guards_intact);
-      EXPECT_EQ(status, 0);
+      EXPECT_TRUE(generated);
       EXPECT_EQ(digits_of(ds), r.digits);
       _mm_setcsr(mode);
     }
@@ -305,7 +315,7 @@ TEST(DigitGenerator, EveryDigitCountMatchesTheCLibrary) {
     if ((bits & 0x7FFFFFFFu) == 0) continue;
     const int n = 1 + i % 39;
     digit_string ds{};
-    ASSERT_EQ(cvtas_s_to_a(bits, n, &ds), 0);
+    ASSERT_TRUE(decimal_digits(bits, n, &ds));
     std::string digits;
     int exponent = 0;
     reference_digits(bits, n, &digits, &exponent);
@@ -360,8 +370,8 @@ TEST(ExponentFieldOutput, SampleOfTheBitSpaceMatchesTheCLibrary) {
   int differences = 0;
   for (const std::uint32_t bits : sample_patterns()) {
     char field[11];
-    cvt_ieee_s_to_text_ex(bits, 11, 1, 4, 0, 0, field);
-    const std::string expected = cvt_output_reference::exponent_field_11_4(bits);
+    format_exponent_field(bits, 11, 1, 4, 0, 0, field);
+    const std::string expected = format_reference::exponent_field_11_4(bits);
     if (std::string(field, 11) != expected && ++differences <= 10) {
       ADD_FAILURE() << std::hex << bits << ": got \"" << std::string(field, 11) << "\" expected \""
                     << expected << "\"";

@@ -1,5 +1,5 @@
 // The digit generator's fast path, shared inline by the generator itself
-// (cvtas_s_to_a) and by the exponent field, which takes the digits as an
+// (decimal_digits) and by the exponent field, which takes the digits as an
 // integer and spells them straight into its columns. Digit generation only:
 // a value in, N correctly rounded significant digits and the decimal
 // exponent out; where they go is the caller's business.
@@ -17,19 +17,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "fmtio/pow10_table.h"
+#include "fmtio/convert/pow10_table.h"
 
-namespace fmtio::detail {
+namespace fmtio::convert::detail {
 
 // Beyond this the double has too little room below the point.
 inline constexpr int max_fast_digits = 14;
-
-// 10^0 .. 10^14 as integers, for the carry test.
-inline constexpr std::int64_t pow10_integer[] = {
-    1,           10,           100,           1000,           10000,
-    100000,      1000000,      10000000,      100000000,      1000000000,
-    10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
-};
+static_assert(max_fast_digits <= pow10_integer_last);
 
 // The value of a single's magnitude bits (finite, not zero) as a double,
 // made from the bits: every single is a normal double, so this is exact.
@@ -74,22 +68,21 @@ inline bool fast_decimal_digits(double x, int n, std::uint64_t* whole_out, int* 
   // x is a normal double even for a subnormal single: e2 is its exponent.
   const int e2 = static_cast<int>(std::bit_cast<std::uint64_t>(x) >> 52) - 1023;
   const int below = (e2 * 78913) >> 18;  // arithmetic shift: floor for e2 < 0
-  // Both candidates are scaled up front; the comparison only picks one, so
-  // neither multiplication waits for it.
+  // Both candidates are scaled; the comparison only selects one of them.
   const double lower = scaled_by_pow10(x, n - below - 1);
   const double upper = scaled_by_pow10(x, n - below - 2);
   const bool above = below < pow10_last && x >= pow10_nearest(below < pow10_last ? below + 1 : pow10_last);
   int exponent = below + 1 + (above ? 1 : 0);
   const double v = above ? upper : lower;
 
-  // v is below 10^14, so the signed conversions (single instructions on
-  // common machines, unlike the unsigned ones) are exact.
+  // v is below 10^14, well inside the signed 64-bit range, so the
+  // conversions to and from the integer are exact.
   std::int64_t whole = static_cast<std::int64_t>(v);
   const double fraction = v - static_cast<double>(whole);  // exact
   const double margin = v * 0x1p-50;  // over twice the error bound
   if (std::fabs(fraction - 0.5) <= margin) return false;
   whole += fraction > 0.5 ? 1 : 0;
-  if (whole >= pow10_integer[n]) {  // carry into a new leading digit
+  if (whole >= static_cast<std::int64_t>(pow10_integer[n])) {  // carry into a new leading digit
     whole /= 10;
     ++exponent;
   }
@@ -98,4 +91,4 @@ inline bool fast_decimal_digits(double x, int n, std::uint64_t* whole_out, int* 
   return true;
 }
 
-}  // namespace fmtio::detail
+}  // namespace fmtio::convert::detail

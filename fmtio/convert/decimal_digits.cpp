@@ -2,56 +2,36 @@
 // exponent and N correctly rounded significant digits (ties to even).
 //
 // Nearly every value is settled by double-precision multiplication, the
-// fast path of cvt_digits_fast.h; when it declines (the scaled value lies
-// too close to a halfway point, exact ties included) the exact expansion of
-// the stored number (cvt_exact_decimal) settles it. Beyond 14 digits the
-// double has too little room below the point, so such requests go to the
-// exact expansion directly.
-#include <bit>
+// fast path of fast_digits.h; when it declines (the scaled value lies too
+// close to a halfway point, exact ties included) the exact expansion of the
+// stored number (exact_digits) settles it. Beyond 14 digits the double has
+// too little room below the point, so such requests go to the exact
+// expansion directly.
+#include "fmtio/convert/decimal_digits.h"
+
 #include <cstdint>
 
-#include "fmtio/cvt_digits_fast.h"
-#include "fmtio/cvt_exact_decimal.h"
-#include "fmtio/cvt_real_to_text.h"
+#include "fmtio/convert/digit_pairs.h"
+#include "fmtio/convert/exact_digits.h"
+#include "fmtio/convert/fast_digits.h"
 
-namespace fmtio {
+namespace fmtio::convert {
 namespace {
-
-constexpr int max_digits = 39;
 
 void set_text(digit_string* out, const char* text, int length) {
   for (int i = 0; i < length; ++i) out->digits[i] = text[i];
   out->count = length;
 }
 
-// "00" to "99": the fast path spells its integer two digits at a time.
-struct digit_pair {
-  char tens, ones;
-};
-
-struct digit_pair_table {
-  digit_pair pair[100];
-};
-
-consteval digit_pair_table make_digit_pairs() {
-  digit_pair_table table{};
-  for (int i = 0; i < 100; ++i) {
-    table.pair[i] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
-  }
-  return table;
-}
-
-constexpr digit_pair_table digit_pairs = make_digit_pairs();
-
-// Writes the n decimal digits of value (below 10^n), leading zeros included.
+// Writes the n decimal digits of value (below 10^n), leading zeros included,
+// two at a time.
 template <typename Unsigned>
 void spell_fixed(Unsigned value, int n, char* digits) {
   int i = n;
   for (; i >= 2; i -= 2) {
-    const digit_pair& pair = digit_pairs.pair[value % 100];
+    const auto pair = static_cast<unsigned>(value % 100);
     value /= 100;
-    digits[i - 2] = pair.tens;
-    digits[i - 1] = pair.ones;
+    detail::put_digit_pair(digits + i - 2, pair);
   }
   if (i == 1) digits[0] = static_cast<char>('0' + value);
 }
@@ -73,8 +53,8 @@ bool fast_digits(double x, int n, digit_string* out) {
 
 }  // namespace
 
-int cvtas_s_to_a(std::uint32_t bits, int n, digit_string* out) {
-  if (n < 1 || n > max_digits) return 6;
+bool decimal_digits(std::uint32_t bits, int n, digit_string* out) {
+  if (n < 1 || n > max_generated_digits) return false;
   const std::uint32_t biased = (bits >> 23) & 0xFFu;
   const std::uint32_t fraction = bits & 0x7FFFFFu;
   out->negative = (bits >> 31) != 0;
@@ -88,13 +68,13 @@ int cvtas_s_to_a(std::uint32_t bits, int n, digit_string* out) {
       out->cls = value_class::nan;
       set_text(out, "NaN", 3);
     }
-    return 0;
+    return true;
   }
   if (biased == 0 && fraction == 0) {
     out->cls = value_class::zero;
     for (int i = 0; i < n; ++i) out->digits[i] = '0';
     out->count = n;
-    return 0;
+    return true;
   }
 
   out->cls = value_class::finite;
@@ -103,11 +83,11 @@ int cvtas_s_to_a(std::uint32_t bits, int n, digit_string* out) {
   const int q = biased == 0 ? -149 : static_cast<int>(biased) - 150;
   if (n <= detail::max_fast_digits) {
     const double x = detail::single_magnitude_as_double(bits & 0x7FFFFFFFu);
-    if (fast_digits(x, n, out)) return 0;
+    if (fast_digits(x, n, out)) return true;
   }
   out->exponent = detail::exact_decimal_digits(m, q, n, out->digits);
   out->count = n;
-  return 0;
+  return true;
 }
 
-}  // namespace fmtio
+}  // namespace fmtio::convert

@@ -1,0 +1,170 @@
+// The exponent field: lays out a single-precision value in exactly w columns
+// from the digit generator's result. Under scale factor 1 the first digit
+// stands before the point, so the printed exponent is X - 1 with the letter
+// E, its sign and two digits; the text is right-justified after blanks.
+// NaN and the infinities are words placed from the field's second column.
+// Only scale factor 1 with the default exponent width is laid out; any other
+// request, and any field too narrow for its text, is w asterisks (overflow).
+// Finite values take the generator's fast path inline and get their digits
+// as one integer, spelled straight into the columns; the words, and the rare
+// values the fast path declines, go through the generator's digit string.
+// Both ways share the blanks and sign column before the digits and the
+// exponent part after them.
+#include "fmtio/convert/exponent_format.h"
+
+#include <cstring>
+
+#include "fmtio/convert/decimal_digits.h"
+#include "fmtio/convert/digit_pairs.h"
+#include "fmtio/convert/fast_digits.h"
+
+namespace fmtio::convert {
+namespace {
+
+// The generator gives at most 39 digits: one before the point, 38 after it.
+constexpr int max_fraction_digits = max_generated_digits - 1;
+
+field_status overflow(int w, char* dest) {
+  for (int i = 0; i < w; ++i) dest[i] = '*';
+  return field_status::overflow;
+}
+
+// A blank field with the word, after a minus sign if asked, starting at its
+// second column.
+field_status place_word(bool minus, const digit_string& word, int w, field_status status,
+                        char* dest) {
+  if (w < 1 + (minus ? 1 : 0) + word.count) return overflow(w, dest);
+  int at = 0;
+  dest[at++] = ' ';
+  if (minus) dest[at++] = '-';
+  for (int i = 0; i < word.count; ++i) dest[at++] = word.digits[i];
+  while (at < w) dest[at++] = ' ';
+  return status;
+}
+
+// The columns of a number's text: d + 6 (first digit, point, d digits and
+// the four of the exponent part), one more for a sign.
+int text_columns(int d, bool sign) { return d + 6 + (sign ? 1 : 0); }
+
+// The exponent part ('E', sign, two digits) of every exponent a single can
+// print under scale factor 1 (-46 to +38), made at compile time.
+constexpr int first_printed_exponent = -46;
+constexpr int last_printed_exponent = 38;
+
+struct exponent_part_table {
+  char part[last_printed_exponent - first_printed_exponent + 1][4];
+};
+
+consteval exponent_part_table make_exponent_parts() {
+  exponent_part_table t{};
+  for (int printed = first_printed_exponent; printed <= last_printed_exponent; ++printed) {
+    char* part = t.part[printed - first_printed_exponent];
+    const int magnitude = printed < 0 ? -printed : printed;
+    part[0] = 'E';
+    part[1] = printed < 0 ? '-' : '+';
+    part[2] = detail::digit_pairs.pair[magnitude][0];
+    part[3] = detail::digit_pairs.pair[magnitude][1];
+  }
+  return t;
+}
+
+constexpr exponent_part_table exponent_parts = make_exponent_parts();
+
+// Writes the blanks and the sign column of a field known to be wide enough
+// and returns where the first digit goes: the text without its sign takes
+// the last d + 6 columns. The sign column (a blank when no sign is written)
+// stands just before the first digit; at the full width d + 6 there is no
+// sign column.
+char* place_blanks_and_sign(bool negative, bool plus, int w, int d, char* dest) {
+  char* first_digit = dest + (w - d - 6);
+  if (first_digit > dest) {
+    for (char* blank = dest; blank < first_digit - 1; ++blank) *blank = ' ';
+    first_digit[-1] = negative ? '-' : (plus ? '+' : ' ');
+  }
+  return first_digit;
+}
+
+// Writes the exponent part of the printed exponent to dest[0..3].
+void place_exponent_part(int printed, char* dest) {
+  std::memcpy(dest, exponent_parts.part[printed - first_printed_exponent], 4);
+}
+
+// The field of a finite value whose n = d + 1 digits are `whole`, at the
+// decimal exponent X = exponent; the field is known to be wide enough.
+void lay_out_digits(std::uint64_t whole, int exponent, bool negative, bool plus, int w, int d,
+                    char* dest) {
+  char* p = place_blanks_and_sign(negative, plus, w, d, dest);
+  if (d == 4) {
+    // The width this program writes, with its divisions by constants.
+    const auto v = static_cast<std::uint32_t>(whole);
+    const std::uint32_t lead = v / 10000u;
+    const std::uint32_t rest = v - 10000u * lead;
+    const std::uint32_t high = rest / 100u;
+    p[0] = static_cast<char>('0' + lead);
+    p[1] = '.';
+    detail::put_digit_pair(p + 2, high);
+    detail::put_digit_pair(p + 4, rest - 100u * high);
+  } else {
+    for (int i = d; i >= 1; --i) {
+      p[i + 1] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    }
+    p[0] = static_cast<char>('0' + whole);
+    p[1] = '.';
+  }
+  place_exponent_part(exponent - 1, p + d + 2);
+}
+
+// The words, the values the fast path declines and digit counts beyond it:
+// the field from the generator's digit string. Kept out of line: these
+// values are rare, and the common path does not carry them.
+[[gnu::noinline]] field_status lay_out_from_string(std::uint32_t bits, int w, int d,
+                                                   std::uint32_t flags, char* dest) {
+  digit_string ds;
+  decimal_digits(bits, d + 1, &ds);  // d + 1 is within range: d was checked
+  if (ds.cls == value_class::nan) return place_word(false, ds, w, field_status::nan_written, dest);
+  if (ds.cls == value_class::infinity) {
+    return place_word(ds.negative, ds, w, field_status::infinity_written, dest);
+  }
+
+  // A zero keeps no sign and prints the exponent +00.
+  const bool zero = ds.cls == value_class::zero;
+  const bool negative = ds.negative && !zero;
+  const bool plus = !negative && (flags & plus_sign_flag) != 0;
+  if (w < text_columns(d, negative || plus)) return overflow(w, dest);
+
+  char* p = place_blanks_and_sign(negative, plus, w, d, dest);
+  p[0] = ds.digits[0];
+  p[1] = '.';
+  for (int i = d; i >= 1; --i) p[i + 1] = ds.digits[i];
+  place_exponent_part(zero ? 0 : ds.exponent - 1, p + d + 2);
+  return field_status::written;
+}
+
+}  // namespace
+
+field_status format_exponent_field(std::uint32_t bits, int w, int k, int d, int e,
+                                   std::uint32_t flags, char* dest) {
+  if (w < 0) w = 0;
+  if (k != 1 || e != 0 || d < 0 || d > max_fraction_digits) return overflow(w, dest);
+
+  const std::uint32_t magnitude_bits = bits & 0x7FFFFFFFu;
+  if (magnitude_bits < 0x7F800000u && d + 1 <= detail::max_fast_digits) {
+    // A zero keeps no sign and prints the exponent +00.
+    const bool negative = (bits >> 31) != 0 && magnitude_bits != 0;
+    const bool plus = !negative && (flags & plus_sign_flag) != 0;
+    if (w < text_columns(d, negative || plus)) return overflow(w, dest);
+    std::uint64_t whole = 0;
+    int exponent = 1;
+    if (magnitude_bits == 0 ||
+        detail::fast_decimal_digits(detail::single_magnitude_as_double(magnitude_bits), d + 1,
+                                    &whole, &exponent)) {
+      lay_out_digits(whole, exponent, negative, plus, w, d, dest);
+      return field_status::written;
+    }
+  }
+
+  return lay_out_from_string(bits, w, d, flags, dest);
+}
+
+}  // namespace fmtio::convert
