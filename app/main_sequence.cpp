@@ -48,39 +48,39 @@ float& element(point_array& a, std::int64_t i) {
 void prompt(fmtio::statement_context& ctx, const char* text, std::int32_t length) {
   const item it = item::write_chars(text, length);
   ctx.clear();
-  fmtio::for_write_seq_lis(ctx, -2, options_word, {&it, 1}, mark::end_of_list);
+  fmtio::write_list_directed(ctx, -2, options_word, {&it, 1}, mark::end_of_list);
 }
 
 void read_name(fmtio::statement_context& ctx) {
   const item it = item::read_chars(file_name, sizeof file_name);
   ctx.clear();
-  fmtio::for_read_seq_fmt(ctx, -3, options_word, name_format, {&it, 1}, mark::end_of_list);
+  fmtio::read_formatted(ctx, -3, options_word, name_format, {&it, 1}, mark::end_of_list);
 }
 
 void open_unit(fmtio::statement_context& ctx, std::int32_t unit, const char* status,
                std::int32_t status_length) {
   const fmtio::open_value values[] = {{sizeof file_name, file_name}, {status_length, status}};
   ctx.clear();
-  fmtio::for_open(ctx, unit, options_word, open_keywords, values);
+  fmtio::open_unit(ctx, unit, options_word, open_keywords, values);
 }
 
 void skip_record(fmtio::statement_context& ctx) {
   ctx.clear();
-  fmtio::for_read_seq_lis(ctx, 1, options_word, {}, mark::end_of_list);
+  fmtio::read_list_directed(ctx, 1, options_word, {}, mark::end_of_list);
 }
 
 // One statement of 2N items, alternating energy and second value, so that
 // reversion moves on to a new record after every six values.
 void read_table(fmtio::statement_context& ctx, std::int64_t n, point_array& second) {
   ctx.clear();
-  fmtio::for_read_seq_fmt(ctx, 1, options_word, pairs_format, {}, mark::more_items);
+  fmtio::read_formatted(ctx, 1, options_word, pairs_format, {}, mark::more_items);
   for (std::int64_t i = 1; i <= n; ++i) {
     const item e = item::read_real(element(energy, i));
-    fmtio::for_read_seq_fmt_xmit(ctx, {&e, 1}, mark::more_items);
+    fmtio::read_formatted_more(ctx, {&e, 1}, mark::more_items);
     const item s = item::read_real(element(second, i));
-    fmtio::for_read_seq_fmt_xmit(ctx, {&s, 1}, mark::more_items);
+    fmtio::read_formatted_more(ctx, {&s, 1}, mark::more_items);
   }
-  fmtio::for_read_seq_fmt_xmit(ctx, {}, mark::end_of_list);
+  fmtio::read_formatted_more(ctx, {}, mark::end_of_list);
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ void main_sequence() {
   {
     const item it = item::read_integer(point_count);
     ctx.clear();
-    fmtio::for_read_seq_fmt(ctx, 1, options_word, count_in_format, {&it, 1}, mark::end_of_list);
+    fmtio::read_formatted(ctx, 1, options_word, count_in_format, {&it, 1}, mark::end_of_list);
   }
   skip_record(ctx);
   // The count is read once; 2N is formed in 64 bits.
@@ -123,12 +123,12 @@ void main_sequence() {
   {
     const item it = item::write_integer(point_count);
     ctx.clear();
-    fmtio::for_write_seq_fmt(ctx, 2, options_word, {&it, 1}, mark::end_of_list, count_out_format);
+    fmtio::write_formatted(ctx, 2, options_word, {&it, 1}, mark::end_of_list, count_out_format);
   }
   {
     const item it = item::write_chars(table_header, sizeof table_header - 1);
     ctx.clear();
-    fmtio::for_write_seq_fmt(ctx, 2, options_word, {&it, 1}, mark::end_of_list, name_format);
+    fmtio::write_formatted(ctx, 2, options_word, {&it, 1}, mark::end_of_list, name_format);
   }
   for (std::int64_t i = 1; i <= n; ++i) {
     const std::size_t at = static_cast<std::size_t>(i - 1);
@@ -137,10 +137,10 @@ void main_sequence() {
     const item r = item::write_real(sigma_error[at]);
     const item x = item::write_real(rel_error[at]);
     ctx.clear();
-    fmtio::for_write_seq_fmt(ctx, 2, options_word, {&e, 1}, mark::more_items, row_format);
-    fmtio::for_write_seq_fmt_xmit(ctx, {&s, 1}, mark::more_items);
-    fmtio::for_write_seq_fmt_xmit(ctx, {&r, 1}, mark::more_items);
-    fmtio::for_write_seq_fmt_xmit(ctx, {&x, 1}, mark::end_of_list);
+    fmtio::write_formatted(ctx, 2, options_word, {&e, 1}, mark::more_items, row_format);
+    fmtio::write_formatted_more(ctx, {&s, 1}, mark::more_items);
+    fmtio::write_formatted_more(ctx, {&r, 1}, mark::more_items);
+    fmtio::write_formatted_more(ctx, {&x, 1}, mark::end_of_list);
   }
 
   runtime::for_stop_core("", 0);

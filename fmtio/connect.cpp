@@ -101,7 +101,7 @@ struct resolved {
 };
 
 // Resolves the name into the record. Returns 0 or an error id.
-std::uint32_t for__compute_filename(connection* c, const open_parameters& p, resolved* r) {
+std::uint32_t resolve_file_name(connection* c, const open_parameters& p, resolved* r) {
   r->open_needed = true;
   r->device = false;
   const char* text = p.file;
@@ -141,7 +141,7 @@ std::uint32_t for__compute_filename(connection* c, const open_parameters& p, res
   text = trimmed.text;
   n = trimmed.length;
 
-  device_result dev = for__is_special_device(text, n);
+  device_result dev = match_device_name(text, n);
   if (dev.code != device_none) {
     store_name(c, text, dev.length);
     c->device_kind = static_cast<std::int8_t>(dev.code);
@@ -181,19 +181,19 @@ std::uint32_t for__compute_filename(connection* c, const open_parameters& p, res
 }
 
 // The connection proper. Returns 0 or an error id.
-std::uint32_t for__open_proc(const open_parameters& p, connection* c) {
+std::uint32_t connect_unit(const open_parameters& p, connection* c) {
   c->device_kind = device_none;
   c->console_by_statement = c->read_only = false;
   c->handle = platform::invalid_handle;
   resolved r{};
-  if (std::uint32_t err = for__compute_filename(c, p, &r)) return err;
+  if (std::uint32_t err = resolve_file_name(c, p, &r)) return err;
 
   if (r.open_needed && c->device_kind != device_none) {
     // USER is the console under its other name: the unit connects exactly
     // as CON does, the handle following each statement.
     if (c->device_kind == device_user) {
       store_name(c, "CON", 3);
-      device_result dev = for__is_special_device(c->name, c->name_length);
+      device_result dev = match_device_name(c->name, c->name_length);
       c->device_kind = static_cast<std::int8_t>(dev.code);
       c->console_by_statement = dev.console_by_statement;
     }
@@ -243,29 +243,29 @@ std::uint32_t for__open_proc(const open_parameters& p, connection* c) {
 
 }  // namespace
 
-int for__open_default(connection* c, statement_kind kind) {
+int connect_by_default(connection* c, statement_kind kind) {
   // Sequential, formatted; a READ needs an existing file.
   open_parameters p{nullptr, 0,
                     kind == statement_kind::read ? open_status::old_file : open_status::unknown};
-  std::uint32_t err = for__open_proc(p, c);
+  std::uint32_t err = connect_unit(p, c);
   if (err != 0) {
-    for__io_return(2, err, 0, c);
+    fail_statement(2, err, 0, c);
     return runtime::number_of(err);
   }
   return 0;
 }
 
-int for__claim_unit(std::int32_t unit, statement_kind kind, std::uint32_t options,
+int claim_and_connect(std::int32_t unit, statement_kind kind, std::uint32_t options,
                     connection** out) {
   connection* c = nullptr;
-  if (int err = for__acquire_lun(unit, kind, &c)) {
-    for__io_return(0, runtime::id_of(err), 0, c);
+  if (int err = acquire_unit(unit, kind, &c)) {
+    fail_statement(0, runtime::id_of(err), 0, c);
     return err;
   }
   c->options = options;
   *out = c;
   if (!c->connected) {
-    if (int err = for__open_default(c, kind)) return err;
+    if (int err = connect_by_default(c, kind)) return err;
     // Connected on the console name by this very statement: its handle is
     // chosen for it as on every later one.
     pick_console_handle(c, kind);
@@ -273,12 +273,12 @@ int for__claim_unit(std::int32_t unit, statement_kind kind, std::uint32_t option
   return 0;
 }
 
-int for_open(statement_context& ctx, std::int32_t unit, std::uint32_t options,
+int open_unit(statement_context& ctx, std::int32_t unit, std::uint32_t options,
              const open_keyword* keywords, const open_value* values) {
   ctx.clear();
   connection* c = nullptr;
-  if (int err = for__acquire_lun(unit, statement_kind::open, &c)) {
-    for__io_return(0, runtime::id_of(err), 0, c);
+  if (int err = acquire_unit(unit, statement_kind::open, &c)) {
+    fail_statement(0, runtime::id_of(err), 0, c);
     return err;
   }
   c->options = options;
@@ -294,22 +294,22 @@ int for_open(statement_context& ctx, std::int32_t unit, std::uint32_t options,
     }
   }
   if (p.status == open_status::invalid) {
-    for__io_return(1, runtime::msg::open_failure, 0, c);
+    fail_statement(1, runtime::msg::open_failure, 0, c);
     return runtime::number_of(runtime::msg::open_failure);
   }
   if (c->connected) {
     // Re-opening a connected unit closes it first.
-    if (int err = for__close_proc(c)) {
-      for__io_return(1, runtime::id_of(err), 0, c);
+    if (int err = close_unit(c)) {
+      fail_statement(1, runtime::id_of(err), 0, c);
       return err;
     }
   }
-  std::uint32_t err = for__open_proc(p, c);
+  std::uint32_t err = connect_unit(p, c);
   if (err != 0) {
-    for__io_return(2, err, 0, c);
+    fail_statement(2, err, 0, c);
     return runtime::number_of(err);
   }
-  for__release_lun(c);
+  release_unit(c);
   return 0;
 }
 

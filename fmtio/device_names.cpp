@@ -47,7 +47,7 @@ bool same_name(std::string_view table_name, const char* name, std::size_t n) {
 
 }  // namespace
 
-device_result for__is_special_device(const char* name, std::size_t n) {
+device_result match_device_name(const char* name, std::size_t n) {
   const device_result none{device_none, false, n};
   std::size_t dot = n;
   for (std::size_t i = n; i-- > 0;)

@@ -25,7 +25,7 @@ struct device_result {
 };
 
 // The test on a trimmed name of n bytes.
-device_result for__is_special_device(const char* name, std::size_t n);
+device_result match_device_name(const char* name, std::size_t n);
 
 struct name_text {
   const char* text;

@@ -80,21 +80,21 @@ struct statement_context {
 };
 
 // Formatted input.
-int for_read_seq_fmt(statement_context& ctx, std::int32_t unit, std::uint32_t options,
+int read_formatted(statement_context& ctx, std::int32_t unit, std::uint32_t options,
                      const format_item* program, items first, mark m);
-int for_read_seq_fmt_xmit(statement_context& ctx, items more, mark m);
+int read_formatted_more(statement_context& ctx, items more, mark m);
 // List-directed input; this program uses it only with an empty item list.
-int for_read_seq_lis(statement_context& ctx, std::int32_t unit, std::uint32_t options, items first,
+int read_list_directed(statement_context& ctx, std::int32_t unit, std::uint32_t options, items first,
                      mark m);
 
 // Formatted output.
-int for_write_seq_fmt(statement_context& ctx, std::int32_t unit, std::uint32_t options,
+int write_formatted(statement_context& ctx, std::int32_t unit, std::uint32_t options,
                       items first, mark m, const format_item* program);
-int for_write_seq_fmt_xmit(statement_context& ctx, items more, mark m);
+int write_formatted_more(statement_context& ctx, items more, mark m);
 // List-directed output of character items.
-int for_write_seq_lis(statement_context& ctx, std::int32_t unit, std::uint32_t options,
+int write_list_directed(statement_context& ctx, std::int32_t unit, std::uint32_t options,
                       items first, mark m);
-int for_write_seq_lis_xmit(statement_context& ctx, items more, mark m);
+int write_list_directed_more(statement_context& ctx, items more, mark m);
 
 // OPEN. The keyword list is a sequence of 4-byte entries ended by an entry
 // of type 1; each character entry takes the next value (a length and an
@@ -115,7 +115,7 @@ inline constexpr std::uint8_t open_form_length_address = 2;
 inline constexpr std::uint8_t open_keyword_file = 13;
 inline constexpr std::uint8_t open_keyword_status = 26;
 
-int for_open(statement_context& ctx, std::int32_t unit, std::uint32_t options,
+int open_unit(statement_context& ctx, std::int32_t unit, std::uint32_t options,
              const open_keyword* keywords, const open_value* values);
 
 }  // namespace fmtio

@@ -80,8 +80,8 @@ enum class statement_kind { read, write, open, close };
 // Claims the unit for a statement, creating its record on first reference.
 // Returns 0 or an error number (32 invalid unit, 40 busy, 41 no memory);
 // *out is the record even when it is busy.
-int for__acquire_lun(std::int32_t unit, statement_kind kind, connection** out);
-void for__release_lun(connection* c);
+int acquire_unit(std::int32_t unit, statement_kind kind, connection** out);
+void release_unit(connection* c);
 
 // A unit opened on the console name (CON, USER) takes standard input for a
 // READ and standard output for a WRITE, statement by statement; any other
@@ -89,12 +89,12 @@ void for__release_lun(connection* c);
 void pick_console_handle(connection* c, statement_kind kind);
 
 // The implicit connection of a unit at its first statement.
-int for__open_default(connection* c, statement_kind kind);
+int connect_by_default(connection* c, statement_kind kind);
 
 // The opening of every READ and WRITE: claims the unit, takes the
 // statement's options word and connects the unit by default on its first
 // use. A failure has been reported; returns 0 or its error number.
-int for__claim_unit(std::int32_t unit, statement_kind kind, std::uint32_t options,
+int claim_and_connect(std::int32_t unit, statement_kind kind, std::uint32_t options,
                     connection** out);
 
 // Gives input read ahead beyond the last record back to the file by moving
@@ -108,7 +108,7 @@ bool give_back_read_ahead(connection* c);
 bool file_held_by_another_unit(const connection* c, platform::handle h);
 
 // Closes one unit with the default disposition; 0 or error 28.
-int for__close_proc(connection* c);
+int close_unit(connection* c);
 
 // Frees the unit's name and buffer, closes its handle unless it is a
 // standard or no handle, and marks it unconnected.
@@ -128,6 +128,6 @@ bool ensure_capacity(connection* c, std::size_t n);
 // disposition: 0 nothing, 1 release the unit, 2 reset it to unconnected and
 // release it, 3 close it. Returns only when the error is not reported as
 // severe (the output conversion error under options bit 25).
-int for__io_return(int disposition, std::uint32_t id, int return_value, connection* c);
+int fail_statement(int disposition, std::uint32_t id, int return_value, connection* c);
 
 }  // namespace fmtio

@@ -38,7 +38,7 @@ void set_name(connection* c, const char* text, std::size_t n) {
 
 }  // namespace
 
-int for__acquire_lun(std::int32_t unit, statement_kind kind, connection** out) {
+int acquire_unit(std::int32_t unit, statement_kind kind, connection** out) {
   *out = nullptr;
   if (unit < -5) return runtime::number_of(runtime::msg::invalid_unit);
   runtime::io_gate gate;
@@ -88,7 +88,7 @@ bool file_held_by_another_unit(const connection* c, platform::handle h) {
   return false;
 }
 
-void for__release_lun(connection* c) {
+void release_unit(connection* c) {
   if (!c) return;
   runtime::io_gate gate;
   c->busy = false;
@@ -156,7 +156,7 @@ bool give_back_read_ahead(connection* c) {
   return true;
 }
 
-int for__close_proc(connection* c) {
+int close_unit(connection* c) {
   int result = 0;
   platform::handle stdin_handle = platform::standard_handle(platform::std_stream::input);
   if (!platform::is_standard_handle(c->handle) && c->handle != platform::invalid_handle) {
@@ -182,8 +182,8 @@ void close_all_units() {
       continue;
     }
     if (c->connected) {
-      int err = for__close_proc(c);
-      if (err != 0) for__io_return(0, runtime::id_of(err), err, c);
+      int err = close_unit(c);
+      if (err != 0) fail_statement(0, runtime::id_of(err), err, c);
     }
     std::memmove(table + i, table + i + 1, sizeof(connection*) * (table_count - i - 1));
     --table_count;

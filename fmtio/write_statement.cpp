@@ -21,7 +21,7 @@ namespace {
 // The statement fails: it ends here, and a severe failure ends the process.
 int fail(statement_context& ctx, connection* c, std::uint32_t id) {
   ctx.clear();
-  return for__io_return(1, id, 0, c);
+  return fail_statement(1, id, 0, c);
 }
 
 void skip_right(void* context, std::uint32_t n) {
@@ -39,7 +39,7 @@ void advance_high_water(connection* c) {
 [[gnu::noinline]] int next_record_and_field(statement_context& ctx, connection* c,
                                             const positioner& pos) {
   if (!c->format.field_seen) return fail(ctx, c, runtime::msg::infinite_format_loop);
-  if (std::uint32_t err = for__put_sf(c)) return fail(ctx, c, err);
+  if (std::uint32_t err = write_record(c)) return fail(ctx, c, err);
   begin_record(c);
   if (format_advance(c->format, pos) == advance_result::format_end)
     return fail(ctx, c, runtime::msg::infinite_format_loop);
@@ -82,7 +82,7 @@ int place_formatted(statement_context& ctx, connection* c, const item& it) {
   advance_high_water(c);
   // The asterisks stay in the record; whether the overflow is reported at
   // all is the options word's choice, and the statement goes on when not.
-  if (status == cvt_status_overflow) for__io_return(0, runtime::msg::output_conversion, 0, c);
+  if (status == cvt_status_overflow) fail_statement(0, runtime::msg::output_conversion, 0, c);
   return 0;
 }
 
@@ -110,8 +110,8 @@ int end_statement(statement_context& ctx, connection* c) {
   // begins no new record.
   if (!ctx.list_directed && !format_repeats_left(c->format))
     format_advance(c->format, positioner{skip_right, c});
-  if (std::uint32_t err = for__put_sf(c)) return fail(ctx, c, err);
-  for__release_lun(c);
+  if (std::uint32_t err = write_record(c)) return fail(ctx, c, err);
+  release_unit(c);
   ctx.clear();
   return 0;
 }
@@ -128,7 +128,7 @@ int transfer_all(statement_context& ctx, items list, mark m) {
 
 int begin_output(statement_context& ctx, std::int32_t unit, std::uint32_t options, bool list) {
   connection* c = nullptr;
-  if (int err = for__claim_unit(unit, statement_kind::write, options, &c)) return err;
+  if (int err = claim_and_connect(unit, statement_kind::write, options, &c)) return err;
   if (c->read_only) return fail(ctx, c, runtime::msg::write_read_only);
   if (c->access != access_mode::sequential) return fail(ctx, c, runtime::msg::direct_access_unit);
   if (c->form != form_mode::formatted) return fail(ctx, c, runtime::msg::unformatted_unit);
@@ -146,25 +146,25 @@ int begin_output(statement_context& ctx, std::int32_t unit, std::uint32_t option
 
 }  // namespace
 
-int for_write_seq_fmt(statement_context& ctx, std::int32_t unit, std::uint32_t options,
+int write_formatted(statement_context& ctx, std::int32_t unit, std::uint32_t options,
                       items first, mark m, const format_item* program) {
   if (int err = begin_output(ctx, unit, options, false)) return err;
   format_reset(ctx.unit->format, program);
   return transfer_all(ctx, first, m);
 }
 
-int for_write_seq_fmt_xmit(statement_context& ctx, items more, mark m) {
+int write_formatted_more(statement_context& ctx, items more, mark m) {
   if (!ctx.unit) return 0;
   return transfer_all(ctx, more, m);
 }
 
-int for_write_seq_lis(statement_context& ctx, std::int32_t unit, std::uint32_t options,
+int write_list_directed(statement_context& ctx, std::int32_t unit, std::uint32_t options,
                       items first, mark m) {
   if (int err = begin_output(ctx, unit, options, true)) return err;
   return transfer_all(ctx, first, m);
 }
 
-int for_write_seq_lis_xmit(statement_context& ctx, items more, mark m) {
+int write_list_directed_more(statement_context& ctx, items more, mark m) {
   if (!ctx.unit) return 0;
   return transfer_all(ctx, more, m);
 }

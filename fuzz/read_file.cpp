@@ -60,12 +60,12 @@ void open_input(fmtio::statement_context& ctx) {
   };
   const fmtio::open_value values[] = {
       {static_cast<std::int32_t>(file_path.size()), file_path.data()}, {3, "OLD"}};
-  fmtio::for_open(ctx, 1, options_word, keywords, values);
+  fmtio::open_unit(ctx, 1, options_word, keywords, values);
 }
 
 void skip_record(fmtio::statement_context& ctx) {
   ctx.clear();
-  fmtio::for_read_seq_lis(ctx, 1, options_word, {}, mark::end_of_list);
+  fmtio::read_list_directed(ctx, 1, options_word, {}, mark::end_of_list);
 }
 
 std::uint32_t bits_of(float f) {
@@ -76,13 +76,13 @@ std::uint32_t bits_of(float f) {
 
 void read_table(fmtio::statement_context& ctx, std::int64_t n, fuzz::read_outcome& out) {
   ctx.clear();
-  fmtio::for_read_seq_fmt(ctx, 1, options_word, app::pairs_format, {}, mark::more_items);
+  fmtio::read_formatted(ctx, 1, options_word, app::pairs_format, {}, mark::more_items);
   for (std::int64_t i = 0; i < 2 * n; ++i) {
     // A value that the statement does not store would show as this.
     float v = -12345.0f;
     const item it = item::read_real(v);
     try {
-      fmtio::for_read_seq_fmt_xmit(ctx, {&it, 1}, mark::more_items);
+      fmtio::read_formatted_more(ctx, {&it, 1}, mark::more_items);
     } catch (const severe_failure& f) {
       // A field that does not convert still leaves the scanner's result.
       if (f.id == conversion_error) out.values.push_back(bits_of(v));
@@ -90,7 +90,7 @@ void read_table(fmtio::statement_context& ctx, std::int64_t n, fuzz::read_outcom
     }
     out.values.push_back(bits_of(v));
   }
-  fmtio::for_read_seq_fmt_xmit(ctx, {}, mark::end_of_list);
+  fmtio::read_formatted_more(ctx, {}, mark::end_of_list);
 }
 
 // The main sequence's reads, then one more: the record after the second
@@ -103,7 +103,7 @@ fuzz::read_outcome program_read() {
     skip_record(ctx);
     const item count = item::read_integer(out.count);
     ctx.clear();
-    fmtio::for_read_seq_fmt(ctx, 1, options_word, app::count_in_format, {&count, 1},
+    fmtio::read_formatted(ctx, 1, options_word, app::count_in_format, {&count, 1},
                             mark::end_of_list);
     skip_record(ctx);
     const std::int64_t n = out.count;
@@ -119,7 +119,7 @@ fuzz::read_outcome program_read() {
     const item it = item::read_chars(next, sizeof next);
     try {
       ctx.clear();
-      fmtio::for_read_seq_fmt(ctx, 1, options_word, app::name_format, {&it, 1}, mark::end_of_list);
+      fmtio::read_formatted(ctx, 1, options_word, app::name_format, {&it, 1}, mark::end_of_list);
       out.next_exists = true;
       out.next.assign(next, sizeof next);
     } catch (const severe_failure& f) {

@@ -301,17 +301,17 @@ TEST(FieldInput, ConversionFailuresAndWhatTheItemHolds) {
                            int_row{"99999999999", runtime::msg::input_conversion, 0}}) {
     SCOPED_TRACE(r.text);
     std::int32_t v = -1;
-    EXPECT_EQ(fmtio::for__cvt_value(&at.u.c, i11, 0, r.text.data(), r.text.size(),
+    EXPECT_EQ(fmtio::convert_field(&at.u.c, i11, 0, r.text.data(), r.text.size(),
                                     fmtio::item::read_integer(v)),
               r.error);
     EXPECT_EQ(v, r.value);
   }
   float f = -1.0f;
   const std::string huge = " 1.0000E+39";
-  EXPECT_EQ(fmtio::for__cvt_value(&at.u.c, e11, 1, huge.data(), huge.size(), fmtio::item::read_real(f)),
+  EXPECT_EQ(fmtio::convert_field(&at.u.c, e11, 1, huge.data(), huge.size(), fmtio::item::read_real(f)),
             runtime::msg::input_conversion);
   EXPECT_NE(f, -1.0f) << "the scanner's result is stored";
-  EXPECT_EQ(fmtio::for__cvt_value(&at.u.c, e11, 1, "", 0, fmtio::item::read_real(f)), 0u);
+  EXPECT_EQ(fmtio::convert_field(&at.u.c, e11, 1, "", 0, fmtio::item::read_real(f)), 0u);
   EXPECT_EQ(f, 0.0f);
   EXPECT_FALSE(std::signbit(f));
   std::int32_t n = 0;
@@ -481,7 +481,7 @@ struct open_file {
     const fmtio::open_value values[] = {{static_cast<std::int32_t>(path.size()), path.c_str()},
                                         {static_cast<std::int32_t>(std::strlen(status)), status}};
     fmtio::statement_context ctx;
-    EXPECT_EQ(fmtio::for_open(ctx, unit, fmtio::options_word, keywords, values), 0);
+    EXPECT_EQ(fmtio::open_unit(ctx, unit, fmtio::options_word, keywords, values), 0);
   }
   ~open_file() { std::remove(path.c_str()); }
   std::string contents() const {
@@ -498,18 +498,18 @@ TEST(Statements, AnEndedReadIgnoresTransfersAndTheNextReadTakesTheNextRecord) {
   char name[2] = {'?', '?'};
   fmtio::statement_context ctx;
   const fmtio::item first = fmtio::item::read_chars(name, 2);
-  ASSERT_EQ(fmtio::for_read_seq_fmt(ctx, 41, fmtio::options_word, app::name_format, {&first, 1},
+  ASSERT_EQ(fmtio::read_formatted(ctx, 41, fmtio::options_word, app::name_format, {&first, 1},
                                     fmtio::mark::end_of_list),
             0);
   EXPECT_EQ(std::string(name, 2), "ab");
   EXPECT_EQ(ctx.unit, nullptr);
   char late[2] = {'?', '?'};
   const fmtio::item more = fmtio::item::read_chars(late, 2);
-  EXPECT_EQ(fmtio::for_read_seq_fmt_xmit(ctx, {&more, 1}, fmtio::mark::end_of_list), 0);
+  EXPECT_EQ(fmtio::read_formatted_more(ctx, {&more, 1}, fmtio::mark::end_of_list), 0);
   EXPECT_EQ(std::string(late, 2), "??");
   // The list-directed skip consumes "cd" unexamined.
-  ASSERT_EQ(fmtio::for_read_seq_lis(ctx, 41, fmtio::options_word, {}, fmtio::mark::end_of_list), 0);
-  ASSERT_EQ(fmtio::for_read_seq_fmt(ctx, 41, fmtio::options_word, app::name_format, {&first, 1},
+  ASSERT_EQ(fmtio::read_list_directed(ctx, 41, fmtio::options_word, {}, fmtio::mark::end_of_list), 0);
+  ASSERT_EQ(fmtio::read_formatted(ctx, 41, fmtio::options_word, app::name_format, {&first, 1},
                                     fmtio::mark::end_of_list),
             0);
   EXPECT_EQ(std::string(name, 2), "ef");
@@ -525,14 +525,14 @@ TEST(Statements, AWriteRecordEndsAtItsLastFieldAndAnEndedWriteWritesNothing) {
               "an older and longer file\r\n", "UNKNOWN");
   fmtio::statement_context ctx;
   const fmtio::item twelve = fmtio::item::write_integer(12);
-  ASSERT_EQ(fmtio::for_write_seq_fmt(ctx, 42, fmtio::options_word, {&twelve, 1},
+  ASSERT_EQ(fmtio::write_formatted(ctx, 42, fmtio::options_word, {&twelve, 1},
                                      fmtio::mark::end_of_list, two_then_skip),
             0);
   EXPECT_EQ(ctx.unit, nullptr);
-  EXPECT_EQ(fmtio::for_write_seq_fmt_xmit(ctx, {&twelve, 1}, fmtio::mark::end_of_list), 0);
+  EXPECT_EQ(fmtio::write_formatted_more(ctx, {&twelve, 1}, fmtio::mark::end_of_list), 0);
   EXPECT_EQ(f.contents(), "12\r\n");
   const fmtio::item prompt = fmtio::item::write_chars("ASK", 3);
-  ASSERT_EQ(fmtio::for_write_seq_lis(ctx, 42, fmtio::options_word, {&prompt, 1},
+  ASSERT_EQ(fmtio::write_list_directed(ctx, 42, fmtio::options_word, {&prompt, 1},
                                      fmtio::mark::end_of_list),
             0);
   EXPECT_EQ(f.contents(), "12\r\n ASK\r\n");

@@ -14,7 +14,7 @@ namespace {
 constexpr char unknown_name[] = "\"Unknown\"";
 }
 
-int for__io_return(int disposition, std::uint32_t id, int return_value, connection* c) {
+int fail_statement(int disposition, std::uint32_t id, int return_value, connection* c) {
   (void)return_value;
   char name[max_name_length + 1];
   if (c && c->has_name && id != runtime::msg::recursive_io) {
@@ -28,7 +28,7 @@ int for__io_return(int disposition, std::uint32_t id, int return_value, connecti
   if (id == runtime::msg::output_conversion && c &&
       (c->options & option_no_output_conversion_error) != 0) {
     c->system_error = 0;
-    if (disposition == 1) for__release_lun(c);
+    if (disposition == 1) release_unit(c);
     return static_cast<int>(id & 0xFFFFu);
   }
   if (c && c->system_error != 0) {
@@ -37,12 +37,12 @@ int for__io_return(int disposition, std::uint32_t id, int return_value, connecti
   }
   if (c) {
     switch (disposition) {
-      case 1: for__release_lun(c); break;
+      case 1: release_unit(c); break;
       case 2:
         reset_unconnected(c);
-        for__release_lun(c);
+        release_unit(c);
         break;
-      case 3: for__close_proc(c); break;
+      case 3: close_unit(c); break;
       default: break;
     }
   }
