@@ -1,8 +1,9 @@
 // The end of a failed input/output statement: the unit's name copied for the
-// message, the output conversion error passed over silently where the WRITE
-// asked for that, the system's own text for a saved system error code, the
-// disposition applied to the unit, and the diagnostic with the unit number
-// and the name as its two inserts (never as part of the format text).
+// message, the output conversion error passed over silently where the
+// statement asked for that, the system's own text for a saved system error
+// code, the unit treated as the failure says, and the diagnostic with the
+// unit number and the name as its two inserts (never as part of the format
+// text).
 #include <cstring>
 
 #include "fmtio/unit.h"
@@ -11,41 +12,44 @@
 
 namespace fmtio {
 namespace {
-constexpr char unknown_name[] = "\"Unknown\"";
+
+void apply(after_failure then, connection* c) {
+  switch (then) {
+    case after_failure::leave: break;
+    case after_failure::release: release_unit(c); break;
+    case after_failure::reset_and_release:
+      reset_unconnected(c);
+      release_unit(c);
+      break;
+    case after_failure::close: close_unit(c); break;
+  }
 }
 
-int fail_statement(int disposition, std::uint32_t id, int return_value, connection* c) {
-  (void)return_value;
+}  // namespace
+
+int fail_statement(after_failure then, std::uint32_t id, connection* c) {
+  // The name as the unit has it now: a reset below frees it. A second
+  // statement on a busy unit shows none, since the unit is another's.
   char name[max_name_length + 1];
   if (c && c->has_name && id != runtime::msg::recursive_io) {
     std::memcpy(name, c->name, c->name_length);
     name[c->name_length] = '\0';
   } else {
-    std::memcpy(name, unknown_name, sizeof unknown_name);
+    std::memcpy(name, unknown_file_name.data(), unknown_file_name.size());
+    name[unknown_file_name.size()] = '\0';
   }
-  std::int32_t unit = c ? c->unit : 0;
+  const std::int32_t unit = c ? c->unit : 0;
 
-  if (id == runtime::msg::output_conversion && c &&
-      (c->options & option_no_output_conversion_error) != 0) {
+  if (id == runtime::msg::output_conversion && c && c->options.overflow_without_message) {
     c->system_error = 0;
-    if (disposition == 1) release_unit(c);
+    if (then == after_failure::release) release_unit(c);
     return static_cast<int>(id & 0xFFFFu);
   }
   if (c && c->system_error != 0) {
     runtime::write_system_text_line(c->system_error);
     c->system_error = 0;
   }
-  if (c) {
-    switch (disposition) {
-      case 1: release_unit(c); break;
-      case 2:
-        reset_unconnected(c);
-        release_unit(c);
-        break;
-      case 3: close_unit(c); break;
-      default: break;
-    }
-  }
+  if (c) apply(then, c);
   runtime::for__issue_diagnostic(id, 2, static_cast<int>(unit), name);
   return static_cast<int>(id & 0xFFFFu);
 }

@@ -17,7 +17,7 @@ namespace {
 // The statement fails: it ends here, and a severe failure ends the process.
 int fail(statement_context& ctx, connection* c, std::uint32_t id) {
   ctx.clear();
-  return fail_statement(1, id, 0, c);
+  return fail_statement(after_failure::release, id, c);
 }
 
 int next_record(statement_context& ctx, connection* c) {
@@ -102,23 +102,22 @@ int transfer_all(statement_context& ctx, items list, mark m) {
   return 0;
 }
 
-// Claims the unit, connects it by default on its first use, checks that it
-// takes formatted sequential input and makes the first record current.
-int begin_input(statement_context& ctx, std::int32_t unit, std::uint32_t options, connection** out) {
+// Claims the unit, connects it by default on its first use and makes the
+// first record current.
+int begin_input(statement_context& ctx, std::int32_t unit, statement_options options,
+                connection** out) {
   connection* c = nullptr;
   if (int err = claim_and_connect(unit, statement_kind::read, options, &c)) return err;
-  if (c->form != form_mode::formatted) return fail(ctx, c, runtime::msg::unformatted_unit);
-  if (c->access != access_mode::sequential) return fail(ctx, c, runtime::msg::direct_access_unit);
+  // The unit takes formatted sequential input: every connection here is one.
   ctx.unit = c;
-  ctx.writing = false;
   *out = c;
   return next_record(ctx, c);
 }
 
 }  // namespace
 
-int read_formatted(statement_context& ctx, std::int32_t unit, std::uint32_t options,
-                     const format_item* program, items first, mark m) {
+int read_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
+                   items first, mark m, statement_options options) {
   connection* c = nullptr;
   if (int err = begin_input(ctx, unit, options, &c)) return err;
   format_reset(c->format, program);
@@ -131,18 +130,12 @@ int read_formatted_more(statement_context& ctx, items more, mark m) {
   return transfer_all(ctx, more, m);
 }
 
-int read_list_directed(statement_context& ctx, std::int32_t unit, std::uint32_t options, items first,
-                     mark m) {
-  // Only the empty item list is needed: the record is consumed without a
-  // byte of it being examined.
-  (void)first;
+int read_list_directed(statement_context& ctx, std::int32_t unit, statement_options options) {
+  // The record is consumed without a byte of it being examined.
   connection* c = nullptr;
   if (int err = begin_input(ctx, unit, options, &c)) return err;
-  ctx.list_directed = true;
-  if (m == mark::end_of_list) {
-    release_unit(c);
-    ctx.clear();
-  }
+  release_unit(c);
+  ctx.clear();
   return 0;
 }
 

@@ -20,7 +20,6 @@ namespace fmtio {
 namespace {
 
 constexpr int max_units = 32;
-constexpr char unknown_name[] = "\"Unknown\"";
 
 // Sorted by unit number.
 connection* table[max_units];
@@ -29,14 +28,14 @@ int table_count = 0;
 // finds it again without the search. Only a hint, checked before use.
 int last_found = 0;
 
-void set_name(connection* c, const char* text, std::size_t n) {
+}  // namespace
+
+void store_unit_name(connection* c, const char* text, std::size_t n) {
   std::memcpy(c->name, text, n);
   c->name[n] = '\0';
   c->name_length = n;
   c->has_name = true;
 }
-
-}  // namespace
 
 int acquire_unit(std::int32_t unit, statement_kind kind, connection** out) {
   *out = nullptr;
@@ -95,15 +94,8 @@ void release_unit(connection* c) {
 }
 
 void set_connection_defaults(connection* c) {
-  c->access = access_mode::sequential;
-  c->form = form_mode::formatted;
-  c->record_type = record_kind::stream_lf;
-  c->carriage_control = carriage::list;
-  // Blank handling and padding come from the options word of the statement
-  // that connects the unit: blanks ignored and short records padded here.
-  c->blanks = (c->options & option_blank_zero) != 0 ? blank_mode::zero : blank_mode::null;
-  c->pad = (c->options & option_pad) != 0;
-  c->delimiter = 0;
+  // Blank handling comes from the statement that connects the unit.
+  c->blanks = c->options.blanks_as_zeros ? blank_mode::zero : blank_mode::null;
   c->record_length = 132;
   // One more for the record's end, one more for LIST carriage control.
   c->record_size = c->record_length + 2;
@@ -170,7 +162,7 @@ int close_unit(connection* c) {
   }
   c->handle = platform::invalid_handle;
   reset_unconnected(c);
-  set_name(c, unknown_name, sizeof unknown_name - 1);
+  store_unit_name(c, unknown_file_name.data(), unknown_file_name.size());
   return result;
 }
 
@@ -183,7 +175,7 @@ void close_all_units() {
     }
     if (c->connected) {
       int err = close_unit(c);
-      if (err != 0) fail_statement(0, runtime::id_of(err), err, c);
+      if (err != 0) fail_statement(after_failure::leave, runtime::id_of(err), c);
     }
     std::memmove(table + i, table + i + 1, sizeof(connection*) * (table_count - i - 1));
     --table_count;

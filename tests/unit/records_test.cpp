@@ -471,17 +471,10 @@ TEST(RecordOutput, TheFileEndsOnceAtTheFirstRecord) {
 struct open_file {
   std::string path;
   open_file(std::int32_t unit, const std::string& name, const std::string& contents,
-            const char* status) {
+            fmtio::open_status status) {
     path = (std::filesystem::current_path() / name).string();
     std::ofstream(path, std::ios::binary) << contents;
-    const fmtio::open_keyword keywords[] = {
-        {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_file, 0},
-        {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_status, 0},
-        {fmtio::open_type_end, 0, 0, 0}};
-    const fmtio::open_value values[] = {{static_cast<std::int32_t>(path.size()), path.c_str()},
-                                        {static_cast<std::int32_t>(std::strlen(status)), status}};
-    fmtio::statement_context ctx;
-    EXPECT_EQ(fmtio::open_unit(ctx, unit, fmtio::options_word, keywords, values), 0);
+    EXPECT_EQ(fmtio::open_unit(unit, path, status), 0);
   }
   ~open_file() { std::remove(path.c_str()); }
   std::string contents() const {
@@ -494,12 +487,11 @@ struct open_file {
 
 TEST(Statements, AnEndedReadIgnoresTransfersAndTheNextReadTakesTheNextRecord) {
   open_file f(41, "records-test-read.dat",
-              "ab-rest of the record\ncd\nef\n", "OLD");
+              "ab-rest of the record\ncd\nef\n", fmtio::open_status::old);
   char name[2] = {'?', '?'};
   fmtio::statement_context ctx;
   const fmtio::item first = fmtio::item::read_chars(name, 2);
-  ASSERT_EQ(fmtio::read_formatted(ctx, 41, fmtio::options_word, app::name_format, {&first, 1},
-                                    fmtio::mark::end_of_list),
+  ASSERT_EQ(fmtio::read_formatted(ctx, 41, app::name_format, {&first, 1}, fmtio::mark::end_of_list),
             0);
   EXPECT_EQ(std::string(name, 2), "ab");
   EXPECT_EQ(ctx.unit, nullptr);
@@ -508,9 +500,8 @@ TEST(Statements, AnEndedReadIgnoresTransfersAndTheNextReadTakesTheNextRecord) {
   EXPECT_EQ(fmtio::read_formatted_more(ctx, {&more, 1}, fmtio::mark::end_of_list), 0);
   EXPECT_EQ(std::string(late, 2), "??");
   // The list-directed skip consumes "cd" unexamined.
-  ASSERT_EQ(fmtio::read_list_directed(ctx, 41, fmtio::options_word, {}, fmtio::mark::end_of_list), 0);
-  ASSERT_EQ(fmtio::read_formatted(ctx, 41, fmtio::options_word, app::name_format, {&first, 1},
-                                    fmtio::mark::end_of_list),
+  ASSERT_EQ(fmtio::read_list_directed(ctx, 41), 0);
+  ASSERT_EQ(fmtio::read_formatted(ctx, 41, app::name_format, {&first, 1}, fmtio::mark::end_of_list),
             0);
   EXPECT_EQ(std::string(name, 2), "ef");
 }
@@ -522,18 +513,16 @@ TEST(Statements, AWriteRecordEndsAtItsLastFieldAndAnEndedWriteWritesNothing) {
       fmtio::fmt::start(), fmtio::fmt::integer(1, 2), fmtio::fmt::skip(3), fmtio::fmt::integer(1, 2),
       fmtio::fmt::end()};
   open_file f(42, "records-test-write.dat",
-              "an older and longer file\r\n", "UNKNOWN");
+              "an older and longer file\r\n", fmtio::open_status::unknown);
   fmtio::statement_context ctx;
   const fmtio::item twelve = fmtio::item::write_integer(12);
-  ASSERT_EQ(fmtio::write_formatted(ctx, 42, fmtio::options_word, {&twelve, 1},
-                                     fmtio::mark::end_of_list, two_then_skip),
+  ASSERT_EQ(fmtio::write_formatted(ctx, 42, two_then_skip, {&twelve, 1}, fmtio::mark::end_of_list),
             0);
   EXPECT_EQ(ctx.unit, nullptr);
   EXPECT_EQ(fmtio::write_formatted_more(ctx, {&twelve, 1}, fmtio::mark::end_of_list), 0);
   EXPECT_EQ(f.contents(), "12\r\n");
   const fmtio::item prompt = fmtio::item::write_chars("ASK", 3);
-  ASSERT_EQ(fmtio::write_list_directed(ctx, 42, fmtio::options_word, {&prompt, 1},
-                                     fmtio::mark::end_of_list),
+  ASSERT_EQ(fmtio::write_list_directed(ctx, 42, {&prompt, 1}, fmtio::mark::end_of_list),
             0);
   EXPECT_EQ(f.contents(), "12\r\n ASK\r\n");
 }

@@ -205,7 +205,7 @@ TEST(UnitTable, NoUnitIsClaimedOrReleasedOnceTheUnitsAreBeingClosed) {
 TEST(OpenDevices, NamesConnectAsTheDeviceTableSays) {
   struct row {
     std::string typed;
-    const char* status;
+    fmtio::open_status status;
     std::string stored;
     int device_kind;
     bool console_by_statement;
@@ -214,27 +214,21 @@ TEST(OpenDevices, NamesConnectAsTheDeviceTableSays) {
   const platform::handle out = platform::standard_handle(platform::std_stream::output);
   const platform::handle in = platform::standard_handle(platform::std_stream::input);
   const platform::handle err = platform::standard_handle(platform::std_stream::error);
+  constexpr auto old = fmtio::open_status::old;
+  constexpr auto unknown = fmtio::open_status::unknown;
   const row rows[] = {
-      {"  con.dat  ", "OLD", "con", 1, true, out},
-      {"user", "UNKNOWN", "CON", 1, true, out},
-      {"CONIN$", "OLD", "CONIN$", 0, false, in},
-      {"Conout$", "unknown ", "Conout$", 1, false, out},
-      {"ERR.", "UNKNOWN", "ERR", 2, false, err},
-      {"nul.txt", "OLD", "nul", -3, false, platform::invalid_handle},
+      {"  con.dat  ", old, "con", 1, true, out},
+      {"user", unknown, "CON", 1, true, out},
+      {"CONIN$", old, "CONIN$", 0, false, in},
+      {"Conout$", unknown, "Conout$", 1, false, out},
+      {"ERR.", unknown, "ERR", 2, false, err},
+      {"nul.txt", old, "nul", -3, false, platform::invalid_handle},
   };
   std::int32_t unit = 60;
   for (const row& r : rows) {
     SCOPED_TRACE(r.typed);
     std::string name = r.typed + std::string(80 - r.typed.size(), ' ');
-    const fmtio::open_keyword keywords[] = {
-        {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_file, 0},
-        {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_status, 0},
-        {fmtio::open_type_end, 0, 0, 0},
-    };
-    const fmtio::open_value values[] = {
-        {80, name.data()}, {static_cast<std::int32_t>(std::strlen(r.status)), r.status}};
-    fmtio::statement_context ctx;
-    ASSERT_EQ(fmtio::open_unit(ctx, unit, fmtio::options_word, keywords, values), 0);
+    ASSERT_EQ(fmtio::open_unit(unit, name, r.status), 0);
     fmtio::connection* c = nullptr;
     ASSERT_EQ(fmtio::acquire_unit(unit, fmtio::statement_kind::open, &c), 0);
     EXPECT_TRUE(c->connected);
