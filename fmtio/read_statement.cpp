@@ -34,9 +34,8 @@ void skip_right(void* context, std::uint32_t n) {
 }
 
 // Format control reached the format end before the item's field: the
-// next record, and the walk from the reversion point. Out of line, with
-// the field taken through a copy below, so that the usual item saves no
-// registers for either.
+// next record, and the walk from the reversion point. Kept out of the
+// usual item's path, like the copied field below: both are rare.
 [[gnu::noinline]] int next_record_and_field(statement_context& ctx, connection* c,
                                             const positioner& pos) {
   if (!c->format.field_seen) return fail(ctx, c, runtime::msg::infinite_format_loop);

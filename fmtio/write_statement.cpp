@@ -34,8 +34,7 @@ void advance_high_water(connection* c) {
 
 // Format control reached the format end before the item's field: the
 // record is written, a new one begun, and the walk goes on from the
-// reversion point. Out of line, so that the usual item saves no registers
-// for it.
+// reversion point. Kept out of the usual item's path: it is rare.
 [[gnu::noinline]] int next_record_and_field(statement_context& ctx, connection* c,
                                             const positioner& pos) {
   if (!c->format.field_seen) return fail(ctx, c, runtime::msg::infinite_format_loop);
