@@ -11,10 +11,13 @@
 #include <cstring>
 
 #include "fmtio/device_names.h"
+#include "platform/device_names.h"
 #include "runtime/catalogue.h"
 
 namespace fmtio {
 namespace {
+
+namespace dn = platform::device_name;
 
 // A device name that stands for another. USER is the console under its
 // other name: the unit connects exactly as CON does, the handle following
@@ -22,12 +25,12 @@ namespace {
 // needs no open.
 void settle_device(connection* c, resolved_name* r) {
   if (c->device_kind == device_user) {
-    store_unit_name(c, "CON", 3);
+    store_unit_name(c, dn::console.data(), dn::console.size());
     const device_result dev = match_device_name(c->name, c->name_length);
-    c->device_kind = static_cast<std::int8_t>(dev.code);
+    c->device_kind = dev.code;
     c->console_by_statement = dev.console_by_statement;
   }
-  if (c->device_kind == device_com1) store_unit_name(c, "COM1", 4);
+  if (c->device_kind == device_com1) store_unit_name(c, dn::com1.data(), dn::com1.size());
   if (c->device_kind == device_stdin || c->device_kind == device_stdout ||
       c->device_kind == device_stderr)
     r->open_needed = false;
@@ -54,8 +57,8 @@ std::uint32_t resolve_file_name(connection* c, const char* file, std::size_t n, 
     const char* value = std::getenv(c->unit == -3 ? "FOR_ACCEPT" : "FOR_TYPE");
     if (!value || *value == '\0') {
       bool input = c->unit == -3;
-      const char* name = input ? "CONIN$" : "CONOUT$";
-      store_unit_name(c, name, std::strlen(name));
+      const std::string_view name = input ? dn::console_input : dn::console_output;
+      store_unit_name(c, name.data(), name.size());
       c->handle = platform::standard_handle(input ? platform::std_stream::input
                                                   : platform::std_stream::output);
       // A closed standard handle: the console is opened by its name.
@@ -77,7 +80,7 @@ std::uint32_t resolve_file_name(connection* c, const char* file, std::size_t n, 
   device_result dev = match_device_name(text, n);
   if (dev.code != device_none) {
     store_unit_name(c, text, dev.length);
-    c->device_kind = static_cast<std::int8_t>(dev.code);
+    c->device_kind = dev.code;
     c->console_by_statement = dev.console_by_statement;
     r->device = true;
     if (dev.code == device_stdout || dev.code == device_user) {

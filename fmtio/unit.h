@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fmtio/device_names.h"
 #include "fmtio/format.h"
 #include "fmtio/statement.h"
 #include "platform/platform.h"
@@ -41,7 +42,7 @@ struct connection {
   bool disk_file;
   bool truncate_pending;
   bool console_by_statement;
-  std::int8_t device_kind;
+  device_code device_kind;
   blank_mode blanks;
   std::int32_t record_length;
   std::int32_t record_size;

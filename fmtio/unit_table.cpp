@@ -56,7 +56,7 @@ int acquire_unit(std::int32_t unit, statement_kind kind, connection** out) {
     if (!c) return runtime::number_of(runtime::msg::no_memory);
     c->unit = unit;
     c->handle = platform::invalid_handle;
-    c->device_kind = -1;
+    c->device_kind = device_none;
     std::memmove(table + at + 1, table + at, sizeof(connection*) * (table_count - at));
     table[at] = c;
     ++table_count;
@@ -129,7 +129,7 @@ void reset_unconnected(connection* c) {
   c->has_name = false;
   c->ahead_count = 0;
   c->read_only = c->disk_file = c->truncate_pending = c->console_by_statement = false;
-  c->device_kind = -1;
+  c->device_kind = device_none;
 }
 
 bool give_back_read_ahead(connection* c) {
