@@ -21,7 +21,6 @@ void apply(after_failure then, connection* c) {
       reset_unconnected(c);
       release_unit(c);
       break;
-    case after_failure::close: close_unit(c); break;
   }
 }
 

@@ -95,7 +95,7 @@ int connect_by_default(connection* c, statement_kind kind);
 // statement's options and connects the unit by default on its first
 // use. A failure has been reported; returns 0 or its error number.
 int claim_and_connect(std::int32_t unit, statement_kind kind, statement_options options,
-                    connection** out);
+                      connection** out);
 
 // Gives input read ahead beyond the last record back to the file by moving
 // its position back, so that the next reader starts where the records
@@ -128,18 +128,18 @@ void set_connection_defaults(connection* c);
 // Ensures the record buffer holds at least n bytes; false when it cannot.
 bool ensure_capacity(connection* c, std::size_t n);
 
-// What a failed statement does with its unit before the diagnostic.
+// What a failed statement does with its unit before the diagnostic. (No
+// failure here closes its unit: a failed OPEN resets it instead.)
 enum class after_failure : std::uint8_t {
   leave,              // the unit was never claimed, or is left as it is
   release,            // the statement's claim ends
   reset_and_release,  // the unit becomes unconnected, then released
-  close,              // the unit is closed as at the end of the run
 };
 
 // The statement failed with message id `id`: the unit is treated as `then`
 // says and the diagnostic is issued, which ends the run for a severe one.
-// Returns the error number only when the run goes on (the output conversion
-// error passed over silently, or a diagnostic that is not severe).
+// When the run goes on (the output conversion error passed over silently,
+// or a diagnostic that is not severe) it returns the error number.
 int fail_statement(after_failure then, std::uint32_t id, connection* c);
 
 }  // namespace fmtio
