@@ -23,9 +23,10 @@ namespace fmtio {
 // handed back to the caller for it to act on: it always ends in its
 // diagnostic, and a severe one ends the run inside the statement.
 struct statement_options {
-  // Blanks inside numeric input fields count as zeros instead of being
-  // ignored; a unit takes this from the statement that connects it.
-  bool blanks_as_zeros = false;
+  // Blanks among the digits of a numeric input field are passed over; when
+  // not, such a blank makes the field invalid. A unit takes this from the
+  // statement that connects it.
+  bool blanks_ignored = true;
   // A numeric output field too narrow for its value holds asterisks and the
   // statement goes on without a diagnostic.
   bool overflow_without_message = true;

@@ -22,6 +22,8 @@ namespace fmtio {
 // short input records read as if padded with blanks and no delimiters
 // around list-directed text: none of it has another value to choose, so no
 // field holds it.
+// null: blanks among the digits of a numeric field are passed over; zero:
+// they are not, and the scanners take such a blank as an invalid character.
 enum class blank_mode : std::uint8_t { null, zero };
 
 inline constexpr std::size_t max_name_length = 256;

@@ -95,7 +95,7 @@ void release_unit(connection* c) {
 
 void set_connection_defaults(connection* c) {
   // Blank handling comes from the statement that connects the unit.
-  c->blanks = c->options.blanks_as_zeros ? blank_mode::zero : blank_mode::null;
+  c->blanks = c->options.blanks_ignored ? blank_mode::null : blank_mode::zero;
   c->record_length = 132;
   // One more for the record's end, one more for LIST carriage control.
   c->record_size = c->record_length + 2;

@@ -1,5 +1,6 @@
 // The statement interface over real files: what an ended statement and the
-// end of the list do, and that every READ begins a new record.
+// end of the list do, that every READ begins a new record, and what the
+// statement options change.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,10 +19,10 @@ namespace {
 struct open_file {
   std::string path;
   open_file(std::int32_t unit, const std::string& name, const std::string& contents,
-            fmtio::open_status status) {
+            fmtio::open_status status, fmtio::statement_options options = fmtio::standard_options) {
     path = (std::filesystem::current_path() / name).string();
     std::ofstream(path, std::ios::binary) << contents;
-    EXPECT_EQ(fmtio::open_unit(unit, path, status), 0);
+    EXPECT_EQ(fmtio::open_unit(unit, path, status, options), 0);
   }
   ~open_file() { std::remove(path.c_str()); }
   std::string contents() const {
@@ -72,6 +73,59 @@ TEST(Statements, AWriteRecordEndsAtItsLastFieldAndAnEndedWriteWritesNothing) {
   ASSERT_EQ(fmtio::write_list_directed(ctx, 42, {&prompt, 1}, fmtio::mark::end_of_list),
             0);
   EXPECT_EQ(f.contents(), "12\r\n ASK\r\n");
+}
+
+// Blanks among the digits of a numeric field are passed over unless the
+// statement that connects the unit says otherwise; then the field is
+// invalid and the run ends in the input conversion error.
+TEST(Statements, BlanksInANumberArePassedOverOnlyWhenTheConnectionSaysSo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  static constexpr fmtio::format_item four_wide[] = {fmtio::fmt::start(), fmtio::fmt::integer(1, 4),
+                                                     fmtio::fmt::end()};
+  auto read_value = [](std::int32_t unit, bool blanks_ignored) {
+    fmtio::statement_options options;
+    options.blanks_ignored = blanks_ignored;
+    open_file in(unit, "statements-test-blanks-" + std::to_string(unit) + ".dat", " 1 2\n",
+                 fmtio::open_status::old, options);
+    std::int32_t v = -1;
+    const fmtio::item it = fmtio::item::read_integer(v);
+    fmtio::statement_context ctx;
+    fmtio::read_formatted(ctx, unit, four_wide, {&it, 1}, fmtio::mark::end_of_list);
+    return v;
+  };
+  EXPECT_EQ(read_value(43, true), 12);
+  EXPECT_EXIT(read_value(44, false), testing::ExitedWithCode(64),
+              "forrtl: severe \\(64\\): input conversion error, unit 44");
+  // The run that ended left its file behind.
+  std::remove((std::filesystem::current_path() / "statements-test-blanks-44.dat").string().c_str());
+}
+
+// A field too narrow for its value holds asterisks and the statement goes
+// on; the output conversion error is shown only when the statement asks
+// for it.
+TEST(Statements, AnOverflowingFieldHoldsAsterisksWithTheMessageOnlyWhenAskedFor) {
+  static constexpr fmtio::format_item two_wide[] = {fmtio::fmt::start(), fmtio::fmt::integer(2, 2),
+                                                    fmtio::fmt::end()};
+  std::int32_t unit = 45;
+  for (const bool quiet : {true, false}) {
+    SCOPED_TRACE(testing::Message() << "overflow_without_message " << quiet);
+    fmtio::statement_options options;
+    options.overflow_without_message = quiet;
+    open_file out(unit, "statements-test-overflow.dat", "", fmtio::open_status::unknown);
+    const fmtio::item wide = fmtio::item::write_integer(12345);
+    const fmtio::item narrow = fmtio::item::write_integer(7);
+    fmtio::statement_context ctx;
+    testing::internal::CaptureStderr();
+    fmtio::write_formatted(ctx, unit, two_wide, {&wide, 1}, fmtio::mark::more_items, options);
+    fmtio::write_formatted_more(ctx, {&narrow, 1}, fmtio::mark::end_of_list);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.contents(), "** 7\r\n");
+    EXPECT_EQ(err.find("(63): output conversion error, unit " + std::to_string(unit)) !=
+                  std::string::npos,
+              !quiet)
+        << err;
+    ++unit;
+  }
 }
 
 }  // namespace
