@@ -41,13 +41,13 @@ float& element(point_array& a, std::int64_t i) {
 void prompt(fmtio::statement_context& ctx, const char* text, std::int32_t length) {
   const item it = item::write_chars(text, length);
   ctx.clear();
-  fmtio::write_list_directed(ctx, -2, {&it, 1}, mark::end_of_list);
+  fmtio::write_list_directed(ctx, fmtio::console_output_unit, {&it, 1}, mark::end_of_list);
 }
 
 void read_name(fmtio::statement_context& ctx) {
   const item it = item::read_chars(file_name, sizeof file_name);
   ctx.clear();
-  fmtio::read_formatted(ctx, -3, name_format, {&it, 1}, mark::end_of_list);
+  fmtio::read_formatted(ctx, fmtio::console_input_unit, name_format, {&it, 1}, mark::end_of_list);
 }
 
 // The whole name buffer, blanks after the name included.

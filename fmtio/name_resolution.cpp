@@ -43,7 +43,8 @@ std::uint32_t resolve_file_name(connection* c, const char* file, std::size_t n, 
   r->device = false;
   const char* text = file;
   bool from_environment = false;
-  const bool console_unit = c->unit == -3 || c->unit == -2;
+  const bool input = c->unit == console_input_unit;
+  const bool console_unit = input || c->unit == console_output_unit;
   if (!text && !console_unit) {
     // This program gives every other unit its name; without one the name
     // is empty, and the open fails as the platform refuses an empty name.
@@ -54,9 +55,8 @@ std::uint32_t resolve_file_name(connection* c, const char* file, std::size_t n, 
     // The console units take a file from the environment when it names one.
     // An empty value counts as unset, as on Windows, where a variable
     // cannot hold the empty text.
-    const char* value = std::getenv(c->unit == -3 ? "FOR_ACCEPT" : "FOR_TYPE");
+    const char* value = std::getenv(input ? "FOR_ACCEPT" : "FOR_TYPE");
     if (!value || *value == '\0') {
-      bool input = c->unit == -3;
       const std::string_view name = input ? dn::console_input : dn::console_output;
       store_unit_name(c, name.data(), name.size());
       c->handle = platform::standard_handle(input ? platform::std_stream::input

@@ -33,6 +33,13 @@ struct statement_options {
 };
 inline constexpr statement_options standard_options{};
 
+// The console units: connected on their first statement to standard input
+// and standard output (or to the files FOR_ACCEPT and FOR_TYPE name).
+inline constexpr std::int32_t console_input_unit = -3;
+inline constexpr std::int32_t console_output_unit = -2;
+// Units below this are invalid.
+inline constexpr std::int32_t lowest_unit = -5;
+
 enum class item_type : std::uint8_t { none, integer, real, character };
 
 struct item {

@@ -39,7 +39,7 @@ void store_unit_name(connection* c, const char* text, std::size_t n) {
 
 int acquire_unit(std::int32_t unit, statement_kind kind, connection** out) {
   *out = nullptr;
-  if (unit < -5) return runtime::number_of(runtime::msg::invalid_unit);
+  if (unit < lowest_unit) return runtime::number_of(runtime::msg::invalid_unit);
   runtime::io_gate gate;
   int at = last_found;
   if (at >= table_count || table[at]->unit != unit) {
