@@ -92,6 +92,9 @@ struct statement_context {
   void clear() { *this = statement_context{}; }
 };
 
+// Each call returns 0, or the error number of a failure that did not end the
+// run.
+
 // Formatted input.
 int read_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
                    items first, mark m, statement_options options = standard_options);
