@@ -21,7 +21,6 @@ namespace {
 
 using fmtio::item;
 using fmtio::mark;
-using fmtio::options_word;
 
 point_array energy;
 point_array sigma;
@@ -31,12 +30,6 @@ std::int32_t point_count = 0;
 char file_name[80];
 
 constexpr char table_header[] = "   En(MeV)     SIGMA    S-ERROR  REL ERROR(%) ";
-
-constexpr fmtio::open_keyword open_keywords[] = {
-    {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_file, 0},
-    {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_status, 0},
-    {fmtio::open_type_end, 0, 0, 0},
-};
 
 // The elements of a table, made as their values arrive.
 float& element(point_array& a, std::int64_t i) {
@@ -48,39 +41,37 @@ float& element(point_array& a, std::int64_t i) {
 void prompt(fmtio::statement_context& ctx, const char* text, std::int32_t length) {
   const item it = item::write_chars(text, length);
   ctx.clear();
-  fmtio::for_write_seq_lis(ctx, -2, options_word, {&it, 1}, mark::end_of_list);
+  fmtio::write_list_directed(ctx, fmtio::console_output_unit, {&it, 1}, mark::end_of_list);
 }
 
 void read_name(fmtio::statement_context& ctx) {
   const item it = item::read_chars(file_name, sizeof file_name);
   ctx.clear();
-  fmtio::for_read_seq_fmt(ctx, -3, options_word, name_format, {&it, 1}, mark::end_of_list);
+  fmtio::read_formatted(ctx, fmtio::console_input_unit, name_format, {&it, 1}, mark::end_of_list);
 }
 
-void open_unit(fmtio::statement_context& ctx, std::int32_t unit, const char* status,
-               std::int32_t status_length) {
-  const fmtio::open_value values[] = {{sizeof file_name, file_name}, {status_length, status}};
-  ctx.clear();
-  fmtio::for_open(ctx, unit, options_word, open_keywords, values);
+// The whole name buffer, blanks after the name included.
+void open_named_file(std::int32_t unit, fmtio::open_status status) {
+  fmtio::open_unit(unit, {file_name, sizeof file_name}, status);
 }
 
 void skip_record(fmtio::statement_context& ctx) {
   ctx.clear();
-  fmtio::for_read_seq_lis(ctx, 1, options_word, {}, mark::end_of_list);
+  fmtio::read_list_directed(ctx, 1);
 }
 
 // One statement of 2N items, alternating energy and second value, so that
 // reversion moves on to a new record after every six values.
 void read_table(fmtio::statement_context& ctx, std::int64_t n, point_array& second) {
   ctx.clear();
-  fmtio::for_read_seq_fmt(ctx, 1, options_word, pairs_format, {}, mark::more_items);
+  fmtio::read_formatted(ctx, 1, pairs_format, {}, mark::more_items);
   for (std::int64_t i = 1; i <= n; ++i) {
     const item e = item::read_real(element(energy, i));
-    fmtio::for_read_seq_fmt_xmit(ctx, {&e, 1}, mark::more_items);
+    fmtio::read_formatted_more(ctx, {&e, 1}, mark::more_items);
     const item s = item::read_real(element(second, i));
-    fmtio::for_read_seq_fmt_xmit(ctx, {&s, 1}, mark::more_items);
+    fmtio::read_formatted_more(ctx, {&s, 1}, mark::more_items);
   }
-  fmtio::for_read_seq_fmt_xmit(ctx, {}, mark::end_of_list);
+  fmtio::read_formatted_more(ctx, {}, mark::end_of_list);
 }
 
 }  // namespace
@@ -93,16 +84,16 @@ void main_sequence() {
   fmtio::statement_context ctx;
   prompt(ctx, "THE INPUT FILE NAME", 19);
   read_name(ctx);
-  open_unit(ctx, 1, "OLD", 3);
+  open_named_file(1, fmtio::open_status::old);
   prompt(ctx, "THE OUTPUT FILE NAME", 20);
   read_name(ctx);
-  open_unit(ctx, 2, "UNKNOWN", 7);
+  open_named_file(2, fmtio::open_status::unknown);
 
   skip_record(ctx);
   {
     const item it = item::read_integer(point_count);
     ctx.clear();
-    fmtio::for_read_seq_fmt(ctx, 1, options_word, count_in_format, {&it, 1}, mark::end_of_list);
+    fmtio::read_formatted(ctx, 1, count_in_format, {&it, 1}, mark::end_of_list);
   }
   skip_record(ctx);
   // The count is read once; 2N is formed in 64 bits.
@@ -123,12 +114,12 @@ void main_sequence() {
   {
     const item it = item::write_integer(point_count);
     ctx.clear();
-    fmtio::for_write_seq_fmt(ctx, 2, options_word, {&it, 1}, mark::end_of_list, count_out_format);
+    fmtio::write_formatted(ctx, 2, count_out_format, {&it, 1}, mark::end_of_list);
   }
   {
     const item it = item::write_chars(table_header, sizeof table_header - 1);
     ctx.clear();
-    fmtio::for_write_seq_fmt(ctx, 2, options_word, {&it, 1}, mark::end_of_list, name_format);
+    fmtio::write_formatted(ctx, 2, name_format, {&it, 1}, mark::end_of_list);
   }
   for (std::int64_t i = 1; i <= n; ++i) {
     const std::size_t at = static_cast<std::size_t>(i - 1);
@@ -137,10 +128,10 @@ void main_sequence() {
     const item r = item::write_real(sigma_error[at]);
     const item x = item::write_real(rel_error[at]);
     ctx.clear();
-    fmtio::for_write_seq_fmt(ctx, 2, options_word, {&e, 1}, mark::more_items, row_format);
-    fmtio::for_write_seq_fmt_xmit(ctx, {&s, 1}, mark::more_items);
-    fmtio::for_write_seq_fmt_xmit(ctx, {&r, 1}, mark::more_items);
-    fmtio::for_write_seq_fmt_xmit(ctx, {&x, 1}, mark::end_of_list);
+    fmtio::write_formatted(ctx, 2, row_format, {&e, 1}, mark::more_items);
+    fmtio::write_formatted_more(ctx, {&s, 1}, mark::more_items);
+    fmtio::write_formatted_more(ctx, {&r, 1}, mark::more_items);
+    fmtio::write_formatted_more(ctx, {&x, 1}, mark::end_of_list);
   }
 
   runtime::stop_run("", 0);

@@ -11,29 +11,44 @@
 
 #include <string_view>
 
+#include "platform/device_names.h"
+
 namespace fmtio {
 namespace {
 
+namespace dn = platform::device_name;
+
 struct device_entry {
   std::string_view name;
-  int code;
+  device_code code;
   bool console_by_statement;
 };
 
 constexpr device_entry device_table[] = {
-    {"CON", device_stdout, true}, {"USER", device_user, false},  {"PRN", -2, false},
-    {"COM1", device_com1, false}, {"COM2", -2, false},           {"COM3", -2, false},
-    {"COM4", -2, false},          {"LPT1", -2, false},           {"LPT2", -2, false},
-    {"LPT3", -2, false},          {"LPT4", -2, false},           {"NUL", -3, false},
-    {"AUX", device_com1, false},  {"ERR", device_stderr, false}, {"LINE", device_com1, false},
-    {"CONOUT$", device_stdout, false}, {"CONIN$", device_stdin, false},
+    {dn::console, device_stdout, true},
+    {"USER", device_user, false},
+    {dn::printer, device_by_name, false},
+    {dn::com1, device_com1, false},
+    {dn::com2, device_by_name, false},
+    {dn::com3, device_by_name, false},
+    {dn::com4, device_by_name, false},
+    {dn::lpt1, device_by_name, false},
+    {dn::lpt2, device_by_name, false},
+    {dn::lpt3, device_by_name, false},
+    {dn::lpt4, device_by_name, false},
+    {dn::null_device, device_null, false},
+    {"AUX", device_com1, false},
+    {"ERR", device_stderr, false},
+    {"LINE", device_com1, false},
+    {dn::console_output, device_stdout, false},
+    {dn::console_input, device_stdin, false},
 };
 
 constexpr char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 // Whether the device keeps its meaning when an extension follows its name.
 constexpr bool device_with_extension(std::string_view table_name) {
-  if (table_name == "CONIN$" || table_name == "CONOUT$") return false;
+  if (table_name == dn::console_input || table_name == dn::console_output) return false;
   char first = table_name[0];
   return first == 'C' || first == 'P' || first == 'N' || first == 'A';
 }
@@ -47,7 +62,7 @@ bool same_name(std::string_view table_name, const char* name, std::size_t n) {
 
 }  // namespace
 
-device_result for__is_special_device(const char* name, std::size_t n) {
+device_result match_device_name(const char* name, std::size_t n) {
   const device_result none{device_none, false, n};
   std::size_t dot = n;
   for (std::size_t i = n; i-- > 0;)

@@ -8,24 +8,29 @@
 
 namespace fmtio {
 
-// Device codes: 0, 1, 2 standard input, output and error (used unchanged,
-// never opened or closed); -6 USER, which becomes CON; -4 the device COM1;
-// -2 and -3 devices opened by name.
-inline constexpr int device_none = -1;
-inline constexpr int device_stdin = 0;
-inline constexpr int device_stdout = 1;
-inline constexpr int device_stderr = 2;
-inline constexpr int device_user = -6;
-inline constexpr int device_com1 = -4;
+// What a name is to the device-name test: an ordinary file; one of the
+// standard handles, used unchanged and never opened or closed; USER, which
+// becomes CON; the device COM1 (also for AUX and LINE); or a device opened
+// by name. The values are the device codes of the table.
+enum device_code : std::int8_t {
+  device_none = -1,
+  device_stdin = 0,
+  device_stdout = 1,
+  device_stderr = 2,
+  device_by_name = -2,
+  device_null = -3,
+  device_com1 = -4,
+  device_user = -6,
+};
 
 struct device_result {
-  int code;                   // device_none for an ordinary file name
+  device_code code;           // device_none for an ordinary file name
   bool console_by_statement;  // the name is CON: the handle follows the statement
   std::size_t length;         // the name's length, cut at its dot for a device
 };
 
 // The test on a trimmed name of n bytes.
-device_result for__is_special_device(const char* name, std::size_t n);
+device_result match_device_name(const char* name, std::size_t n);
 
 struct name_text {
   const char* text;

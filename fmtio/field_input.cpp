@@ -64,7 +64,7 @@ bool take_field(connection* c, std::uint32_t w, bool comma_ends, char* spare,
   return true;
 }
 
-std::uint32_t for__cvt_value(const connection* c, const field& f, int k, const char* text,
+std::uint32_t convert_field(const connection* c, const field& f, int k, const char* text,
                              std::size_t length, const item& it) {
   convert::scan_status status = convert::scan_status::ok;
   switch (f.kind) {

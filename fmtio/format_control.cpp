@@ -32,8 +32,7 @@ enum class walk_stop { field, format_end, skip };
 
 // The walk from the current position up to the next field item, the
 // format end or a skip item (its columns in *columns), whichever comes
-// first. It calls nothing, so its position and depth stay in registers
-// without a register to save on the way in.
+// first. It calls nothing: the skips are done by its caller.
 walk_stop walk(format_state& s, std::uint32_t* columns) {
   static_assert(format_kind::integer_field < format_kind::exponent_field &&
                     format_kind::exponent_field < format_kind::character_field &&
@@ -44,8 +43,7 @@ walk_stop walk(format_state& s, std::uint32_t* columns) {
   int depth = s.depth;
   for (;;) {
     const format_item& it = program[at++];
-    // The items met on nearly every walk come first, as plain tests: a
-    // dispatch through a table would cost an indirect jump per item.
+    // The items met on nearly every walk are tested first.
     if (it.kind >= format_kind::integer_field) {
       s.position = at;
       s.depth = depth;
@@ -143,8 +141,8 @@ advance_result repeat_field(format_state& s, group_state& g) {
 }
 
 // The walk up to the next field or the format end, with the skips on the
-// way done. Out of line, like the examination below, so that the quick
-// cases of format_advance save no registers.
+// way done. Kept out of the quick cases of format_advance, like the
+// examination below.
 [[gnu::noinline]] advance_result walk_to_field(format_state& s, const positioner& pos) {
   for (;;) {
     std::uint32_t columns = 0;

@@ -17,12 +17,12 @@ namespace {
 // The statement fails: it ends here, and a severe failure ends the process.
 int fail(statement_context& ctx, connection* c, std::uint32_t id) {
   ctx.clear();
-  return for__io_return(1, id, 0, c);
+  return fail_statement(after_failure::release, id, c);
 }
 
 int next_record(statement_context& ctx, connection* c) {
   std::uint32_t error = 0;
-  switch (for__get_su(c, &error)) {
+  switch (next_input_record(c, &error)) {
     case get_result::record: return 0;
     case get_result::end_of_file: return fail(ctx, c, runtime::msg::end_of_file);
     default: return fail(ctx, c, error);
@@ -34,9 +34,8 @@ void skip_right(void* context, std::uint32_t n) {
 }
 
 // Format control reached the format end before the item's field: the
-// next record, and the walk from the reversion point. Out of line, with
-// the field taken through a copy below, so that the usual item saves no
-// registers for either.
+// next record, and the walk from the reversion point. Kept out of the
+// usual item's path, like the copied field below: both are rare.
 [[gnu::noinline]] int next_record_and_field(statement_context& ctx, connection* c,
                                             const positioner& pos) {
   if (!c->format.field_seen) return fail(ctx, c, runtime::msg::infinite_format_loop);
@@ -56,7 +55,7 @@ void skip_right(void* context, std::uint32_t n) {
   field_text t{};
   if (!take_field(c, w, !character, spare, sizeof spare, &t))
     return fail(ctx, c, runtime::msg::no_memory);
-  std::uint32_t err = for__cvt_value(c, f, c->format.k, t.text, t.length, it);
+  std::uint32_t err = convert_field(c, f, c->format.k, t.text, t.length, it);
   if (t.heap) std::free(t.heap);
   if (err != 0) return fail(ctx, c, err);
   return 0;
@@ -82,7 +81,7 @@ int transfer_item(statement_context& ctx, connection* c, const item& it) {
         return fail(ctx, c, runtime::msg::input_conversion);
       return 0;
     }
-    if (std::uint32_t err = for__cvt_value(c, f, c->format.k, text, w, it)) return fail(ctx, c, err);
+    if (std::uint32_t err = convert_field(c, f, c->format.k, text, w, it)) return fail(ctx, c, err);
     return 0;
   }
   return transfer_copied(ctx, c, f, w, character, it);
@@ -90,7 +89,7 @@ int transfer_item(statement_context& ctx, connection* c, const item& it) {
 
 void end_statement(statement_context& ctx, connection* c) {
   if (!format_repeats_left(c->format)) format_advance(c->format, positioner{skip_right, c});
-  for__release_lun(c);
+  release_unit(c);
   ctx.clear();
 }
 
@@ -102,23 +101,22 @@ int transfer_all(statement_context& ctx, items list, mark m) {
   return 0;
 }
 
-// Claims the unit, connects it by default on its first use, checks that it
-// takes formatted sequential input and makes the first record current.
-int begin_input(statement_context& ctx, std::int32_t unit, std::uint32_t options, connection** out) {
+// Claims the unit, connects it by default on its first use and makes the
+// first record current.
+int begin_input(statement_context& ctx, std::int32_t unit, statement_options options,
+                connection** out) {
   connection* c = nullptr;
-  if (int err = for__claim_unit(unit, statement_kind::read, options, &c)) return err;
-  if (c->form != form_mode::formatted) return fail(ctx, c, runtime::msg::unformatted_unit);
-  if (c->access != access_mode::sequential) return fail(ctx, c, runtime::msg::direct_access_unit);
+  if (int err = claim_and_connect(unit, statement_kind::read, options, &c)) return err;
+  // The unit takes formatted sequential input: every connection here is one.
   ctx.unit = c;
-  ctx.writing = false;
   *out = c;
   return next_record(ctx, c);
 }
 
 }  // namespace
 
-int for_read_seq_fmt(statement_context& ctx, std::int32_t unit, std::uint32_t options,
-                     const format_item* program, items first, mark m) {
+int read_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
+                   items first, mark m, statement_options options) {
   connection* c = nullptr;
   if (int err = begin_input(ctx, unit, options, &c)) return err;
   format_reset(c->format, program);
@@ -126,23 +124,17 @@ int for_read_seq_fmt(statement_context& ctx, std::int32_t unit, std::uint32_t op
   return transfer_all(ctx, first, m);
 }
 
-int for_read_seq_fmt_xmit(statement_context& ctx, items more, mark m) {
+int read_formatted_more(statement_context& ctx, items more, mark m) {
   if (!ctx.unit) return 0;
   return transfer_all(ctx, more, m);
 }
 
-int for_read_seq_lis(statement_context& ctx, std::int32_t unit, std::uint32_t options, items first,
-                     mark m) {
-  // Only the empty item list is needed: the record is consumed without a
-  // byte of it being examined.
-  (void)first;
+int read_list_directed(statement_context& ctx, std::int32_t unit, statement_options options) {
+  // The record is consumed without a byte of it being examined.
   connection* c = nullptr;
   if (int err = begin_input(ctx, unit, options, &c)) return err;
-  ctx.list_directed = true;
-  if (m == mark::end_of_list) {
-    for__release_lun(c);
-    ctx.clear();
-  }
+  release_unit(c);
+  ctx.clear();
   return 0;
 }
 

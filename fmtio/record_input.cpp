@@ -130,7 +130,7 @@ get_result cut_record(connection* c, const byte_source& source, std::uint32_t* e
   return get_result::record;
 }
 
-get_result for__get_su(connection* c, std::uint32_t* error) {
+get_result next_input_record(connection* c, std::uint32_t* error) {
   // Asked of the system only for a standard handle: this runs per record.
   const bool standard_input =
       platform::is_standard_handle(c->handle) &&

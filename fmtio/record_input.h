@@ -1,6 +1,6 @@
 // The input half of a unit's record state, as the input statements use it:
 // making the next record current out of the read-ahead (cut_record over any
-// source of bytes, for__get_su over the unit's handle), taking one field at
+// source of bytes, next_input_record over the unit's handle), taking one field at
 // the record position with its blank completion beyond the record end,
 // skipping right, and converting a field's text into its item. The input
 // statements themselves (begin, transfer, end) sit on top of these.
@@ -51,7 +51,7 @@ get_result cut_record(connection* c, const byte_source& source, std::uint32_t* e
 
 // cut_record over the unit's handle: one byte per read for standard input
 // redirected from a file or a pipe, all the free buffer space otherwise.
-get_result for__get_su(connection* c, std::uint32_t* error);
+get_result next_input_record(connection* c, std::uint32_t* error);
 
 // skip_right on input: beyond the record end the position stays at the end
 // and the columns are counted as skipped.
@@ -133,7 +133,7 @@ inline convert::scan_status scan_real_item(const connection* c, const field& f, 
 // Converts the field's text into the item by field kind, with the unit's
 // blank handling. Returns 0 or error id 64 (invalid text or out of range;
 // the item is then 0 for an integer and the scanner's result for a real).
-std::uint32_t for__cvt_value(const connection* c, const field& f, int k, const char* text,
+std::uint32_t convert_field(const connection* c, const field& f, int k, const char* text,
                              std::size_t length, const item& it);
 
 }  // namespace fmtio

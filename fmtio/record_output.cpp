@@ -19,7 +19,7 @@ namespace {
 
 // Extends the record area by `columns` blank columns, keeping room for the
 // record's terminator after it.
-bool for__adjust_buffer(connection* c, std::int64_t columns) {
+bool add_blank_columns(connection* c, std::int64_t columns) {
   const std::int64_t limit = c->record_limit + columns;
   if (!ensure_capacity(c, static_cast<std::size_t>(limit) + 4)) return false;
   std::memset(c->buffer + c->record_limit, ' ', static_cast<std::size_t>(columns));
@@ -31,7 +31,7 @@ bool for__adjust_buffer(connection* c, std::int64_t columns) {
 // with write(bytes, n, &written, &code) and end_file(&code) as byte_sink
 // describes them; the unit's own handle is one, called directly.
 template <typename Sink>
-bool for__write_output(connection* c, Sink& sink, const char* bytes, std::size_t count) {
+bool write_until_taken(connection* c, Sink& sink, const char* bytes, std::size_t count) {
   while (count > 0) {
     std::size_t written = 0;
     platform::sys_error code = 0;
@@ -70,13 +70,13 @@ bool end_pending_file(connection* c, Sink& sink) {
 template <typename Sink>
 std::uint32_t put_record_to(connection* c, Sink& sink, bool end_after) {
   const std::size_t length = static_cast<std::size_t>(c->high_water);
-  if (length + 4 > c->capacity && !for__adjust_buffer(c, 512) && !for__adjust_buffer(c, 4))
+  if (length + 4 > c->capacity && !add_blank_columns(c, 512) && !add_blank_columns(c, 4))
     return runtime::msg::record_overflow;
   c->buffer[length] = '\r';
   c->buffer[length + 1] = '\n';
   const bool cut = c->truncate_pending;
   if (cut && !end_after && !end_pending_file(c, sink)) return runtime::msg::write_error;
-  if (!for__write_output(c, sink, c->buffer, length + 2)) return runtime::msg::write_error;
+  if (!write_until_taken(c, sink, c->buffer, length + 2)) return runtime::msg::write_error;
   if (cut && end_after && !end_pending_file(c, sink)) return runtime::msg::write_error;
   ++c->record_count;
   return 0;
@@ -130,7 +130,7 @@ bool extend_record_area(connection* c, std::int64_t w) {
   // A field placed far beyond the area (after a long skip) gets all the
   // columns up to its end, not just one step.
   if (last - c->record_limit > grow) grow = last - c->record_limit;
-  return for__adjust_buffer(c, grow);
+  return add_blank_columns(c, grow);
 }
 
 std::uint32_t put_record(connection* c, const byte_sink& sink) {
@@ -138,7 +138,7 @@ std::uint32_t put_record(connection* c, const byte_sink& sink) {
   return put_record_to(c, k, sink.end_after);
 }
 
-std::uint32_t for__put_sf(connection* c) {
+std::uint32_t write_record(connection* c) {
   // The run cannot end between the bytes of one record.
   runtime::io_gate gate;
   counted_handle k{c, 0};

@@ -1,7 +1,7 @@
 // The output half of a unit's record state, as the output statements use
 // it: beginning a blank record, making room for a field (extending the
 // record area), and writing the finished record, over any sink of bytes
-// (put_record) or over the unit's handle (for__put_sf). The output
+// (put_record) or over the unit's handle (write_record). The output
 // statements themselves (begin, transfer, end) sit on top of these.
 #pragma once
 
@@ -49,6 +49,6 @@ inline bool room_for(connection* c, std::int64_t w) {
 std::uint32_t put_record(connection* c, const byte_sink& sink);
 
 // put_record over the unit's handle.
-std::uint32_t for__put_sf(connection* c);
+std::uint32_t write_record(connection* c);
 
 }  // namespace fmtio

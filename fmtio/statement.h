@@ -1,30 +1,44 @@
-// The statement protocol: the one way the main sequence talks to the
+// The statement interface: the one way the main sequence talks to the
 // formatted record I/O run-time. One statement is a begin call that names the
-// unit, the options word and (for formatted statements) the format program,
-// with a first sequence of items; zero or more transfer calls with further
-// items; each sequence ends with the more-items mark or the end-of-list mark.
-// Items to be read are passed by reference (a character item with its
-// length), items to be written by value. The caller clears the statement
-// context before the begin call; the end of the statement clears it again,
-// and transfer calls on a cleared context do nothing and report success.
+// unit, the statement's options and (for formatted statements) the format
+// program, with a first sequence of items; zero or more transfer calls with
+// further items; each sequence ends with the more-items mark or the
+// end-of-list mark. Items to be read are passed by reference (a character
+// item with its length), items to be written by value. The caller clears the
+// statement context before the begin call; the end of the statement clears it
+// again, and transfer calls on a cleared context do nothing and report
+// success. OPEN is one call of its own.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "fmtio/format.h"
 
 namespace fmtio {
 
-// The options word every call of the main sequence passes: errors are not
-// returned, blanks in numeric input are ignored, short records are padded,
-// an output field overflow is not reported, STOP writes no message.
-inline constexpr std::uint32_t options_word = 0x0784FF00u;
+// What a statement asks of the run-time beyond its unit and items. Every
+// statement of the main sequence passes standard_options. A failure is never
+// handed back to the caller for it to act on: it always ends in its
+// diagnostic, and a severe one ends the run inside the statement.
+struct statement_options {
+  // Blanks among the digits of a numeric input field are passed over; when
+  // not, such a blank makes the field invalid. A unit takes this from the
+  // statement that connects it.
+  bool blanks_ignored = true;
+  // A numeric output field too narrow for its value holds asterisks and the
+  // statement goes on without a diagnostic.
+  bool overflow_without_message = true;
+};
+inline constexpr statement_options standard_options{};
 
-inline constexpr std::uint32_t option_return_errors = 1u << 0;
-inline constexpr std::uint32_t option_blank_zero = 1u << 7;
-inline constexpr std::uint32_t option_pad = 1u << 18;
-inline constexpr std::uint32_t option_no_output_conversion_error = 1u << 25;
+// The console units: connected on their first statement to standard input
+// and standard output (or to the files FOR_ACCEPT and FOR_TYPE name).
+inline constexpr std::int32_t console_input_unit = -3;
+inline constexpr std::int32_t console_output_unit = -2;
+// Units below this are invalid.
+inline constexpr std::int32_t lowest_unit = -5;
 
 enum class item_type : std::uint8_t { none, integer, real, character };
 
@@ -74,48 +88,39 @@ struct connection;
 // A cell owned by the caller that names one statement.
 struct statement_context {
   connection* unit = nullptr;
-  bool writing = false;
   bool list_directed = false;
   void clear() { *this = statement_context{}; }
 };
 
+// Each call returns 0, or the error number of a failure that did not end the
+// run.
+
 // Formatted input.
-int for_read_seq_fmt(statement_context& ctx, std::int32_t unit, std::uint32_t options,
-                     const format_item* program, items first, mark m);
-int for_read_seq_fmt_xmit(statement_context& ctx, items more, mark m);
-// List-directed input; this program uses it only with an empty item list.
-int for_read_seq_lis(statement_context& ctx, std::int32_t unit, std::uint32_t options, items first,
-                     mark m);
+int read_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
+                   items first, mark m, statement_options options = standard_options);
+int read_formatted_more(statement_context& ctx, items more, mark m);
+// List-directed input with an empty item list: the record is consumed
+// unexamined. The statement ends within the call.
+int read_list_directed(statement_context& ctx, std::int32_t unit,
+                       statement_options options = standard_options);
 
 // Formatted output.
-int for_write_seq_fmt(statement_context& ctx, std::int32_t unit, std::uint32_t options,
-                      items first, mark m, const format_item* program);
-int for_write_seq_fmt_xmit(statement_context& ctx, items more, mark m);
+int write_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
+                    items first, mark m, statement_options options = standard_options);
+int write_formatted_more(statement_context& ctx, items more, mark m);
 // List-directed output of character items.
-int for_write_seq_lis(statement_context& ctx, std::int32_t unit, std::uint32_t options,
-                      items first, mark m);
-int for_write_seq_lis_xmit(statement_context& ctx, items more, mark m);
+int write_list_directed(statement_context& ctx, std::int32_t unit, items first, mark m,
+                        statement_options options = standard_options);
+int write_list_directed_more(statement_context& ctx, items more, mark m);
 
-// OPEN. The keyword list is a sequence of 4-byte entries ended by an entry
-// of type 1; each character entry takes the next value (a length and an
-// address) from the value list.
-struct open_keyword {
-  std::uint8_t type;  // 56 character, 1 end of list
-  std::uint8_t form;  // how the value is given: 2 a length and an address
-  std::uint8_t keyword;
-  std::uint8_t zero;
-};
-struct open_value {
-  std::int32_t length;
-  const char* address;
-};
-inline constexpr std::uint8_t open_type_character = 56;
-inline constexpr std::uint8_t open_type_end = 1;
-inline constexpr std::uint8_t open_form_length_address = 2;
-inline constexpr std::uint8_t open_keyword_file = 13;
-inline constexpr std::uint8_t open_keyword_status = 26;
+// OPEN: old needs an existing file; unknown opens an existing file as it is
+// or creates a missing one.
+enum class open_status : std::uint8_t { old, unknown };
 
-int for_open(statement_context& ctx, std::int32_t unit, std::uint32_t options,
-             const open_keyword* keywords, const open_value* values);
+// Connects the unit to the file that `name` resolves to (a unit already
+// connected is closed first). The name is taken as typed: blanks around it
+// and NULs after it are not part of it.
+int open_unit(std::int32_t unit, std::string_view name, open_status status,
+              statement_options options = standard_options);
 
 }  // namespace fmtio

@@ -8,20 +8,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
+#include "fmtio/device_names.h"
 #include "fmtio/format.h"
 #include "fmtio/statement.h"
 #include "platform/platform.h"
 
 namespace fmtio {
 
-enum class access_mode : std::uint8_t { sequential, direct };
-enum class form_mode : std::uint8_t { formatted, unformatted };
-enum class record_kind : std::uint8_t { stream_lf };
-enum class carriage : std::uint8_t { list, fortran };
+// Every connection is sequential and formatted, with stream records ended by
+// a line feed, LIST carriage control (a record's first character is data),
+// short input records read as if padded with blanks and no delimiters
+// around list-directed text: none of it has another value to choose, so no
+// field holds it.
+// null: blanks among the digits of a numeric field are passed over; zero:
+// they are not, and the scanners take such a blank as an invalid character.
 enum class blank_mode : std::uint8_t { null, zero };
 
 inline constexpr std::size_t max_name_length = 256;
+
+// The name a diagnostic shows for a unit that has none, and the name a
+// closed unit keeps; the quotes are part of it.
+inline constexpr std::string_view unknown_file_name = "\"Unknown\"";
 
 struct connection {
   std::int32_t unit;
@@ -35,14 +44,8 @@ struct connection {
   bool disk_file;
   bool truncate_pending;
   bool console_by_statement;
-  std::int8_t device_kind;
-  access_mode access;
-  form_mode form;
-  record_kind record_type;
-  carriage carriage_control;
+  device_code device_kind;
   blank_mode blanks;
-  bool pad;
-  char delimiter;  // 0: none
   std::int32_t record_length;
   std::int32_t record_size;
   std::uint16_t list_width;
@@ -50,7 +53,7 @@ struct connection {
   std::int32_t block_count;
   std::int32_t buffer_size;
   std::uint32_t system_error;
-  std::uint32_t options;  // the options word of the statement in progress or the last one
+  statement_options options;  // those of the statement in progress or the last one
 
   // The record buffer, shared by the input and output halves.
   char* buffer;
@@ -70,7 +73,6 @@ struct connection {
   std::int64_t high_water;
   std::int64_t record_count;
   bool leading_blank_pending;
-  item_type previous_item_kind;
 
   format_state format;
 };
@@ -80,8 +82,8 @@ enum class statement_kind { read, write, open, close };
 // Claims the unit for a statement, creating its record on first reference.
 // Returns 0 or an error number (32 invalid unit, 40 busy, 41 no memory);
 // *out is the record even when it is busy.
-int for__acquire_lun(std::int32_t unit, statement_kind kind, connection** out);
-void for__release_lun(connection* c);
+int acquire_unit(std::int32_t unit, statement_kind kind, connection** out);
+void release_unit(connection* c);
 
 // A unit opened on the console name (CON, USER) takes standard input for a
 // READ and standard output for a WRITE, statement by statement; any other
@@ -89,13 +91,13 @@ void for__release_lun(connection* c);
 void pick_console_handle(connection* c, statement_kind kind);
 
 // The implicit connection of a unit at its first statement.
-int for__open_default(connection* c, statement_kind kind);
+int connect_by_default(connection* c, statement_kind kind);
 
 // The opening of every READ and WRITE: claims the unit, takes the
-// statement's options word and connects the unit by default on its first
+// statement's options and connects the unit by default on its first
 // use. A failure has been reported; returns 0 or its error number.
-int for__claim_unit(std::int32_t unit, statement_kind kind, std::uint32_t options,
-                    connection** out);
+int claim_and_connect(std::int32_t unit, statement_kind kind, statement_options options,
+                      connection** out);
 
 // Gives input read ahead beyond the last record back to the file by moving
 // its position back, so that the next reader starts where the records
@@ -108,7 +110,7 @@ bool give_back_read_ahead(connection* c);
 bool file_held_by_another_unit(const connection* c, platform::handle h);
 
 // Closes one unit with the default disposition; 0 or error 28.
-int for__close_proc(connection* c);
+int close_unit(connection* c);
 
 // Frees the unit's name and buffer, closes its handle unless it is a
 // standard or no handle, and marks it unconnected.
@@ -118,16 +120,28 @@ void reset_unconnected(connection* c);
 // step that the first connection registers with the end-of-run work.
 void close_all_units();
 
+// Stores the first n bytes at text as the unit's name (n at most
+// max_name_length).
+void store_unit_name(connection* c, const char* text, std::size_t n);
+
 // Fills the defaults of a new connection.
 void set_connection_defaults(connection* c);
 
 // Ensures the record buffer holds at least n bytes; false when it cannot.
 bool ensure_capacity(connection* c, std::size_t n);
 
-// The statement failed: report it through the end-of-statement routine.
-// disposition: 0 nothing, 1 release the unit, 2 reset it to unconnected and
-// release it, 3 close it. Returns only when the error is not reported as
-// severe (the output conversion error under options bit 25).
-int for__io_return(int disposition, std::uint32_t id, int return_value, connection* c);
+// What a failed statement does with its unit before the diagnostic. (No
+// failure here closes its unit: a failed OPEN resets it instead.)
+enum class after_failure : std::uint8_t {
+  leave,              // the unit was never claimed, or is left as it is
+  release,            // the statement's claim ends
+  reset_and_release,  // the unit becomes unconnected, then released
+};
+
+// The statement failed with message id `id`: the unit is treated as `then`
+// says and the diagnostic is issued, which ends the run for a severe one.
+// When the run goes on (the output conversion error passed over silently,
+// or a diagnostic that is not severe) it returns the error number.
+int fail_statement(after_failure then, std::uint32_t id, connection* c);
 
 }  // namespace fmtio

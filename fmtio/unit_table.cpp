@@ -20,7 +20,6 @@ namespace fmtio {
 namespace {
 
 constexpr int max_units = 32;
-constexpr char unknown_name[] = "\"Unknown\"";
 
 // Sorted by unit number.
 connection* table[max_units];
@@ -29,18 +28,18 @@ int table_count = 0;
 // finds it again without the search. Only a hint, checked before use.
 int last_found = 0;
 
-void set_name(connection* c, const char* text, std::size_t n) {
+}  // namespace
+
+void store_unit_name(connection* c, const char* text, std::size_t n) {
   std::memcpy(c->name, text, n);
   c->name[n] = '\0';
   c->name_length = n;
   c->has_name = true;
 }
 
-}  // namespace
-
-int for__acquire_lun(std::int32_t unit, statement_kind kind, connection** out) {
+int acquire_unit(std::int32_t unit, statement_kind kind, connection** out) {
   *out = nullptr;
-  if (unit < -5) return runtime::number_of(runtime::msg::invalid_unit);
+  if (unit < lowest_unit) return runtime::number_of(runtime::msg::invalid_unit);
   runtime::io_gate gate;
   int at = last_found;
   if (at >= table_count || table[at]->unit != unit) {
@@ -57,7 +56,7 @@ int for__acquire_lun(std::int32_t unit, statement_kind kind, connection** out) {
     if (!c) return runtime::number_of(runtime::msg::no_memory);
     c->unit = unit;
     c->handle = platform::invalid_handle;
-    c->device_kind = -1;
+    c->device_kind = device_none;
     std::memmove(table + at + 1, table + at, sizeof(connection*) * (table_count - at));
     table[at] = c;
     ++table_count;
@@ -88,22 +87,15 @@ bool file_held_by_another_unit(const connection* c, platform::handle h) {
   return false;
 }
 
-void for__release_lun(connection* c) {
+void release_unit(connection* c) {
   if (!c) return;
   runtime::io_gate gate;
   c->busy = false;
 }
 
 void set_connection_defaults(connection* c) {
-  c->access = access_mode::sequential;
-  c->form = form_mode::formatted;
-  c->record_type = record_kind::stream_lf;
-  c->carriage_control = carriage::list;
-  // Blank handling and padding come from the options word of the statement
-  // that connects the unit: blanks ignored and short records padded here.
-  c->blanks = (c->options & option_blank_zero) != 0 ? blank_mode::zero : blank_mode::null;
-  c->pad = (c->options & option_pad) != 0;
-  c->delimiter = 0;
+  // Blank handling comes from the statement that connects the unit.
+  c->blanks = c->options.blanks_ignored ? blank_mode::null : blank_mode::zero;
   c->record_length = 132;
   // One more for the record's end, one more for LIST carriage control.
   c->record_size = c->record_length + 2;
@@ -137,7 +129,7 @@ void reset_unconnected(connection* c) {
   c->has_name = false;
   c->ahead_count = 0;
   c->read_only = c->disk_file = c->truncate_pending = c->console_by_statement = false;
-  c->device_kind = -1;
+  c->device_kind = device_none;
 }
 
 bool give_back_read_ahead(connection* c) {
@@ -156,7 +148,7 @@ bool give_back_read_ahead(connection* c) {
   return true;
 }
 
-int for__close_proc(connection* c) {
+int close_unit(connection* c) {
   int result = 0;
   platform::handle stdin_handle = platform::standard_handle(platform::std_stream::input);
   if (!platform::is_standard_handle(c->handle) && c->handle != platform::invalid_handle) {
@@ -170,7 +162,7 @@ int for__close_proc(connection* c) {
   }
   c->handle = platform::invalid_handle;
   reset_unconnected(c);
-  set_name(c, unknown_name, sizeof unknown_name - 1);
+  store_unit_name(c, unknown_file_name.data(), unknown_file_name.size());
   return result;
 }
 
@@ -182,8 +174,8 @@ void close_all_units() {
       continue;
     }
     if (c->connected) {
-      int err = for__close_proc(c);
-      if (err != 0) for__io_return(0, runtime::id_of(err), err, c);
+      int err = close_unit(c);
+      if (err != 0) fail_statement(after_failure::leave, runtime::id_of(err), c);
     }
     std::memmove(table + i, table + i + 1, sizeof(connection*) * (table_count - i - 1));
     --table_count;

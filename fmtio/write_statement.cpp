@@ -3,8 +3,8 @@
 // begins one blank record and writes it when its list ends; a formatted
 // field is placed in its columns, and the record reaches to the last column
 // a field wrote, so columns skipped after the last field are not part of it.
-// A numeric field too narrow for its value holds asterisks and, under
-// options bit 25, the statement goes on without a word. List-directed
+// A numeric field too narrow for its value holds asterisks and, when the
+// statement asks for that, the statement goes on without a word. List-directed
 // output puts one blank before the first item of the record and writes
 // character items without delimiters or separators. Once a statement has
 // ended, transfer calls on its context do nothing and report success.
@@ -21,7 +21,7 @@ namespace {
 // The statement fails: it ends here, and a severe failure ends the process.
 int fail(statement_context& ctx, connection* c, std::uint32_t id) {
   ctx.clear();
-  return for__io_return(1, id, 0, c);
+  return fail_statement(after_failure::release, id, c);
 }
 
 void skip_right(void* context, std::uint32_t n) {
@@ -34,12 +34,11 @@ void advance_high_water(connection* c) {
 
 // Format control reached the format end before the item's field: the
 // record is written, a new one begun, and the walk goes on from the
-// reversion point. Out of line, so that the usual item saves no registers
-// for it.
+// reversion point. Kept out of the usual item's path: it is rare.
 [[gnu::noinline]] int next_record_and_field(statement_context& ctx, connection* c,
                                             const positioner& pos) {
   if (!c->format.field_seen) return fail(ctx, c, runtime::msg::infinite_format_loop);
-  if (std::uint32_t err = for__put_sf(c)) return fail(ctx, c, err);
+  if (std::uint32_t err = write_record(c)) return fail(ctx, c, err);
   begin_record(c);
   if (format_advance(c->format, pos) == advance_result::format_end)
     return fail(ctx, c, runtime::msg::infinite_format_loop);
@@ -83,10 +82,9 @@ int place_formatted(statement_context& ctx, connection* c, const item& it) {
   c->record_position += w;
   advance_high_water(c);
   // The asterisks stay in the record; whether the overflow is reported at
-  // all is the options word's choice, and the statement goes on when not.
-  if (status == convert::field_status::overflow) {
-    for__io_return(0, runtime::msg::output_conversion, 0, c);
-  }
+  // all is the statement's choice, and the statement goes on when not.
+  if (status == convert::field_status::overflow)
+    fail_statement(after_failure::leave, runtime::msg::output_conversion, c);
   return 0;
 }
 
@@ -105,7 +103,6 @@ int place_list_directed(statement_context& ctx, connection* c, const item& it) {
   std::memcpy(c->buffer + (c->record_position - 1), it.text, static_cast<std::size_t>(length));
   c->record_position += length;
   advance_high_water(c);
-  c->previous_item_kind = item_type::character;
   return 0;
 }
 
@@ -114,8 +111,8 @@ int end_statement(statement_context& ctx, connection* c) {
   // begins no new record.
   if (!ctx.list_directed && !format_repeats_left(c->format))
     format_advance(c->format, positioner{skip_right, c});
-  if (std::uint32_t err = for__put_sf(c)) return fail(ctx, c, err);
-  for__release_lun(c);
+  if (std::uint32_t err = write_record(c)) return fail(ctx, c, err);
+  release_unit(c);
   ctx.clear();
   return 0;
 }
@@ -130,45 +127,42 @@ int transfer_all(statement_context& ctx, items list, mark m) {
   return 0;
 }
 
-int begin_output(statement_context& ctx, std::int32_t unit, std::uint32_t options, bool list) {
+int begin_output(statement_context& ctx, std::int32_t unit, statement_options options, bool list) {
   connection* c = nullptr;
-  if (int err = for__claim_unit(unit, statement_kind::write, options, &c)) return err;
+  if (int err = claim_and_connect(unit, statement_kind::write, options, &c)) return err;
   if (c->read_only) return fail(ctx, c, runtime::msg::write_read_only);
-  if (c->access != access_mode::sequential) return fail(ctx, c, runtime::msg::direct_access_unit);
-  if (c->form != form_mode::formatted) return fail(ctx, c, runtime::msg::unformatted_unit);
+  // The unit takes formatted sequential output: every connection here is one.
   // Input read ahead on the unit is given back, so that the record goes
   // where reading stopped.
   if (!give_back_read_ahead(c)) return fail(ctx, c, runtime::msg::write_error);
   ctx.unit = c;
-  ctx.writing = true;
   ctx.list_directed = list;
   begin_record(c);
   c->leading_blank_pending = list;
-  c->previous_item_kind = item_type::none;
   return 0;
 }
 
 }  // namespace
 
-int for_write_seq_fmt(statement_context& ctx, std::int32_t unit, std::uint32_t options,
-                      items first, mark m, const format_item* program) {
+int write_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
+                    items first, mark m, statement_options options) {
   if (int err = begin_output(ctx, unit, options, false)) return err;
   format_reset(ctx.unit->format, program);
   return transfer_all(ctx, first, m);
 }
 
-int for_write_seq_fmt_xmit(statement_context& ctx, items more, mark m) {
+int write_formatted_more(statement_context& ctx, items more, mark m) {
   if (!ctx.unit) return 0;
   return transfer_all(ctx, more, m);
 }
 
-int for_write_seq_lis(statement_context& ctx, std::int32_t unit, std::uint32_t options,
-                      items first, mark m) {
+int write_list_directed(statement_context& ctx, std::int32_t unit, items first, mark m,
+                        statement_options options) {
   if (int err = begin_output(ctx, unit, options, true)) return err;
   return transfer_all(ctx, first, m);
 }
 
-int for_write_seq_lis_xmit(statement_context& ctx, items more, mark m) {
+int write_list_directed_more(statement_context& ctx, items more, mark m) {
   if (!ctx.unit) return 0;
   return transfer_all(ctx, more, m);
 }

@@ -28,7 +28,6 @@ namespace {
 
 using fmtio::item;
 using fmtio::mark;
-using fmtio::options_word;
 
 struct severe_failure {
   std::uint32_t id;
@@ -52,20 +51,11 @@ void show(const char* who, const fuzz::read_outcome& o) {
 
 std::string file_path;
 
-void open_input(fmtio::statement_context& ctx) {
-  static const fmtio::open_keyword keywords[] = {
-      {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_file, 0},
-      {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_status, 0},
-      {fmtio::open_type_end, 0, 0, 0},
-  };
-  const fmtio::open_value values[] = {
-      {static_cast<std::int32_t>(file_path.size()), file_path.data()}, {3, "OLD"}};
-  fmtio::for_open(ctx, 1, options_word, keywords, values);
-}
+void open_input() { fmtio::open_unit(1, file_path, fmtio::open_status::old); }
 
 void skip_record(fmtio::statement_context& ctx) {
   ctx.clear();
-  fmtio::for_read_seq_lis(ctx, 1, options_word, {}, mark::end_of_list);
+  fmtio::read_list_directed(ctx, 1);
 }
 
 std::uint32_t bits_of(float f) {
@@ -76,13 +66,13 @@ std::uint32_t bits_of(float f) {
 
 void read_table(fmtio::statement_context& ctx, std::int64_t n, fuzz::read_outcome& out) {
   ctx.clear();
-  fmtio::for_read_seq_fmt(ctx, 1, options_word, app::pairs_format, {}, mark::more_items);
+  fmtio::read_formatted(ctx, 1, app::pairs_format, {}, mark::more_items);
   for (std::int64_t i = 0; i < 2 * n; ++i) {
     // A value that the statement does not store would show as this.
     float v = -12345.0f;
     const item it = item::read_real(v);
     try {
-      fmtio::for_read_seq_fmt_xmit(ctx, {&it, 1}, mark::more_items);
+      fmtio::read_formatted_more(ctx, {&it, 1}, mark::more_items);
     } catch (const severe_failure& f) {
       // A field that does not convert still leaves the scanner's result.
       if (f.id == conversion_error) out.values.push_back(bits_of(v));
@@ -90,7 +80,7 @@ void read_table(fmtio::statement_context& ctx, std::int64_t n, fuzz::read_outcom
     }
     out.values.push_back(bits_of(v));
   }
-  fmtio::for_read_seq_fmt_xmit(ctx, {}, mark::end_of_list);
+  fmtio::read_formatted_more(ctx, {}, mark::end_of_list);
 }
 
 // The main sequence's reads, then one more: the record after the second
@@ -99,12 +89,11 @@ fuzz::read_outcome program_read() {
   fuzz::read_outcome out;
   fmtio::statement_context ctx;
   try {
-    open_input(ctx);
+    open_input();
     skip_record(ctx);
     const item count = item::read_integer(out.count);
     ctx.clear();
-    fmtio::for_read_seq_fmt(ctx, 1, options_word, app::count_in_format, {&count, 1},
-                            mark::end_of_list);
+    fmtio::read_formatted(ctx, 1, app::count_in_format, {&count, 1}, mark::end_of_list);
     skip_record(ctx);
     const std::int64_t n = out.count;
     read_table(ctx, n, out);
@@ -119,7 +108,7 @@ fuzz::read_outcome program_read() {
     const item it = item::read_chars(next, sizeof next);
     try {
       ctx.clear();
-      fmtio::for_read_seq_fmt(ctx, 1, options_word, app::name_format, {&it, 1}, mark::end_of_list);
+      fmtio::read_formatted(ctx, 1, app::name_format, {&it, 1}, mark::end_of_list);
       out.next_exists = true;
       out.next.assign(next, sizeof next);
     } catch (const severe_failure& f) {

@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <strings.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include "platform/device_names.h"
 
 #if defined(__APPLE__)
 #define RELERR_SYSTEM_MACOS 1
@@ -35,8 +38,11 @@ namespace platform::posix_detail {
 
 namespace {
 
+namespace dn = platform::device_name;
+
+// The device names' files here; a name's literal ends in a NUL.
 struct device_path {
-  const char* name;
+  std::string_view name;
   const char* path;  // null: this system has no such device
 };
 
@@ -46,21 +52,26 @@ struct device_path {
 constexpr off_t share_lock_offset = static_cast<off_t>(LLONG_MAX - 1);
 
 constexpr device_path device_paths[] = {
-    {"NUL", "/dev/null"},      {"CONIN$", "/dev/tty"},    {"CONOUT$", "/dev/tty"},
-    {"CON", "/dev/tty"},       {"PRN", "/dev/lp0"},       {"LPT1", "/dev/lp0"},
-    {"LPT2", "/dev/lp1"},      {"LPT3", "/dev/lp2"},      {"LPT4", "/dev/lp3"},
-    {"COM1", "/dev/ttyS0"},    {"COM2", "/dev/ttyS1"},    {"COM3", "/dev/ttyS2"},
-    {"COM4", "/dev/ttyS3"},
+    {dn::null_device, "/dev/null"}, {dn::console_input, "/dev/tty"},
+    {dn::console_output, "/dev/tty"}, {dn::console, "/dev/tty"},
+    {dn::printer, "/dev/lp0"},        {dn::lpt1, "/dev/lp0"},
+    {dn::lpt2, "/dev/lp1"},           {dn::lpt3, "/dev/lp2"},
+    {dn::lpt4, "/dev/lp3"},           {dn::com1, "/dev/ttyS0"},
+    {dn::com2, "/dev/ttyS1"},         {dn::com3, "/dev/ttyS2"},
+    {dn::com4, "/dev/ttyS3"},
 };
 #else
 // Elsewhere printers and serial lines have no names that hold from one
 // machine to the next (macOS names a serial line /dev/cu.<driver name>), so
 // those device names find no device, as an absent device file on Linux.
 constexpr device_path device_paths[] = {
-    {"NUL", "/dev/null"}, {"CONIN$", "/dev/tty"}, {"CONOUT$", "/dev/tty"}, {"CON", "/dev/tty"},
-    {"PRN", nullptr},     {"LPT1", nullptr},      {"LPT2", nullptr},       {"LPT3", nullptr},
-    {"LPT4", nullptr},    {"COM1", nullptr},      {"COM2", nullptr},       {"COM3", nullptr},
-    {"COM4", nullptr},
+    {dn::null_device, "/dev/null"}, {dn::console_input, "/dev/tty"},
+    {dn::console_output, "/dev/tty"}, {dn::console, "/dev/tty"},
+    {dn::printer, nullptr},           {dn::lpt1, nullptr},
+    {dn::lpt2, nullptr},              {dn::lpt3, nullptr},
+    {dn::lpt4, nullptr},              {dn::com1, nullptr},
+    {dn::com2, nullptr},              {dn::com3, nullptr},
+    {dn::com4, nullptr},
 };
 #endif
 
@@ -162,7 +173,7 @@ bool tracer_attached() {
 const char* device_file(const char* name, bool* absent) {
   *absent = false;
   for (const auto& d : device_paths) {
-    if (strcasecmp(d.name, name) == 0) {
+    if (strcasecmp(d.name.data(), name) == 0) {
       *absent = d.path == nullptr;
       return d.path;
     }

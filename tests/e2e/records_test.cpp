@@ -1,14 +1,14 @@
 // End to end: how the program's records look from outside. Input: line
 // ends, the last line without terminator, empty and Ctrl-Z files, very long
 // lines, long and empty name lines, a conversion error. Output: the shape of
-// every record, the prompts on a redirected standard output, a full device,
-// an existing longer file and a read-only one.
+// every record, the prompts on a redirected standard output, a full device.
+// What becomes of an existing output file (a longer one, a read-only one)
+// is the units' affair and is tested with them.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -231,30 +231,12 @@ TEST(RecordsEndToEnd, EveryOutputRecordHasItsLengthAndEndsInCrLf) {
   EXPECT_EQ(out.back(), '\n');
 }
 
-TEST(RecordsEndToEnd, AnExistingLongerOutputFileEndsAfterTheLastRow) {
-  run_in_dir d;
-  e2e::write_file(d.dir + "/out.dat", std::string(100000, 'o'));
-  auto r = d.run(four_points);
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(d.output(), four_point_table);
-}
-
 TEST(RecordsEndToEnd, PromptsReachARedirectedStandardOutputByteForByte) {
   run_in_dir d;
   d.options.stdout_file = d.dir + "/stdout.txt";
   auto r = d.run(four_points);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(e2e::read_file(d.dir + "/stdout.txt"), prompts);
-}
-
-TEST(RecordsEndToEnd, AReadOnlyOutputFileStopsTheFirstWrite) {
-  run_in_dir d;
-  const std::string old = "read-only contents\r\n";
-  e2e::write_file(d.dir + "/out.dat", old);
-  ASSERT_EQ(chmod((d.dir + "/out.dat").c_str(), 0444), 0);
-  auto r = d.run(four_points);
-  expect_severe(d, r, 47, "write to READONLY file", 2, "out.dat");
-  EXPECT_EQ(d.output(), old);
 }
 
 TEST(RecordsEndToEnd, AFullDeviceEndsTheRunWithTheSystemText) {

@@ -110,7 +110,7 @@ TEST(TypedNames, BlanksAroundANameAndFoldedPathsOpenTheNamedFile) {
 // A ".." after a symbolic link leads where the system takes it, from the
 // link's target; the absolute name keeps it so that it names that file.
 TEST(TypedNames, AParentStepAfterALinkLeadsFromTheLinksTarget) {
-  if (e2e::program_is_windows()) GTEST_SKIP() << "the original platform folds names by their text";
+  if (e2e::program_is_windows()) GTEST_SKIP() << "Windows folds names by their text";
   unit_dir d;
   ASSERT_EQ(mkdir(d.path("real").c_str(), 0777), 0);
   ASSERT_EQ(mkdir(d.path("real/sub").c_str(), 0777), 0);
@@ -158,7 +158,7 @@ TEST(OpenFailures, NumberUnitAndResolvedNameOfEachRefusal) {
       {"", "", {{"FOR_TYPE", long_name}}, 43, bad_name, -2, long_name.substr(0, 256), false, false},
       {"", "", {{"FOR_ACCEPT", long_name}}, 43, bad_name, -3, long_name.substr(0, 256), false,
        false},
-      // A component longer than the file system takes: a name error here; the
+      // A component longer than the file system takes: a name error here;
       // Windows answers with an error of its own.
       {"", "", {{"FOR_TYPE", long_component}}, 43, bad_name, -2, long_component, false, true},
   };
@@ -385,7 +385,7 @@ TEST(DeviceNames, NullDeviceAsInputEndsAtTheFirstRead) {
 // device files, macOS and the others with no fixed printer names) is a file
 // that is not there, for either unit; no file of that name is created.
 TEST(DeviceNames, AnAbsentDeviceIsAFileNotFound) {
-  if (e2e::program_is_windows()) GTEST_SKIP() << "the original platform's devices are its own";
+  if (e2e::program_is_windows()) GTEST_SKIP() << "Windows devices are its own";
   for (const char* dev : {"/dev/lp0", "/dev/lp1", "/dev/lp2", "/dev/lp3"})
     if (e2e::file_exists(dev)) GTEST_SKIP() << dev << " is there";
   struct row {
@@ -440,7 +440,7 @@ TEST(ConsoleUnits, TheConsoleNamedInFOR_ACCEPTReadsStandardInput) {
 }
 
 TEST(ConsoleUnits, AnEmptyVariableNamesNoFile) {
-  if (e2e::program_is_windows()) GTEST_SKIP() << "the original platform has no empty variables";
+  if (e2e::program_is_windows()) GTEST_SKIP() << "Windows has no empty variables";
   unit_dir d;
   auto o = d.options("in.dat\nout.dat\n");
   o.env.push_back({"FOR_ACCEPT", ""});

@@ -1,9 +1,13 @@
 // Format control on the program's own format programs: how many records a
 // statement of n items consumes, the scale factor in force after reversion,
 // and what the end of the item list executes; and on groups of one field,
-// which repeat without a walk of the program.
+// which repeat without a walk of the program; and the walk with what it
+// learns of such groups against a plain walk of the same programs, on
+// generated programs.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "app/formats.h"
@@ -159,6 +163,153 @@ TEST(FormatControl, ANewProgramOnTheSameStateIsLookedAtAfresh) {
   for (int i = 0; i < 4; ++i) d.transfer();
   EXPECT_EQ(d.kinds, (std::vector<format_kind>{E, E, E, E}));
   EXPECT_EQ(d.scale_at_field, (std::vector<int>{1, 1, 1, 1}));
+}
+
+// The plain walk by the rules alone, learning nothing: a field with repeats
+// left applies again; format_start and the first outermost group_start set
+// the reversion point; a group runs its repeat count; a scale factor holds
+// until the next one; format_end goes back to the reversion point.
+struct plain_walk {
+  const fmtio::format_item* program;
+  std::size_t at = 0;
+  std::size_t reversion = 0;
+  std::uint32_t remaining = 0;
+  int k = 0;
+  bool field_seen = false;
+  struct group {
+    std::uint32_t remaining;
+    std::size_t restart;
+  };
+  std::vector<group> groups;
+  fmtio::format_item current{};
+
+  explicit plain_walk(const fmtio::format_item* p) : program(p) {}
+  void reset(const fmtio::format_item* p) { *this = plain_walk(p); }
+
+  advance_result advance(std::vector<unsigned>& skips) {
+    if (remaining >= 2) {
+      --remaining;
+      return advance_result::field;
+    }
+    for (;;) {
+      const fmtio::format_item& it = program[at++];
+      switch (it.kind) {
+        case format_kind::integer_field:
+        case format_kind::exponent_field:
+        case format_kind::character_field:
+          current = it;
+          remaining = it.repeat;
+          field_seen = true;
+          return advance_result::field;
+        case format_kind::group_end:
+          if (!groups.empty()) {
+            if (groups.back().remaining <= 1) {
+              groups.pop_back();
+            } else {
+              --groups.back().remaining;
+              at = groups.back().restart;
+            }
+          }
+          break;
+        case format_kind::scale_factor: k = it.k; break;
+        case format_kind::format_start:
+          reversion = at - 1;
+          field_seen = false;
+          break;
+        case format_kind::group_start:
+          if (groups.size() < fmtio::max_group_depth) {
+            if (groups.empty()) reversion = at - 1;
+            groups.push_back({it.repeat, at});
+          }
+          break;
+        case format_kind::skip_right: skips.push_back(it.w); break;
+        case format_kind::format_end:
+          groups.clear();
+          at = reversion;
+          remaining = 0;
+          return advance_result::format_end;
+      }
+    }
+  }
+};
+
+// A program of fields, scale factors and skips in groups nested up to three
+// deep; a group's body is often one field among scale factors, the kind that
+// repeats without a walk.
+std::vector<fmtio::format_item> generated_program(std::mt19937& rng) {
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  std::vector<fmtio::format_item> p{fmt::start()};
+  auto field = [&] {
+    const auto r = static_cast<std::uint32_t>(1 + pick(3));
+    const auto w = static_cast<std::uint32_t>(1 + pick(12));
+    switch (pick(3)) {
+      case 0: p.push_back(fmt::integer(r, w, static_cast<std::uint8_t>(pick(3)))); break;
+      case 1: p.push_back(fmt::exponent(r, w, static_cast<std::uint8_t>(pick(5)))); break;
+      default: p.push_back(fmt::character(r)); break;
+    }
+  };
+  auto scale = [&] { p.push_back(fmt::scale(static_cast<std::int8_t>(pick(5) - 2))); };
+  auto body = [&](auto& self, int depth) -> void {
+    const int n = 1 + pick(4);
+    for (int i = 0; i < n; ++i) {
+      const int what = pick(depth < 3 ? 6 : 4);
+      if (what == 0) {
+        scale();
+      } else if (what == 1) {
+        p.push_back(fmt::skip(static_cast<std::uint32_t>(1 + pick(4))));
+      } else if (what <= 3) {
+        field();
+      } else if (what == 4) {
+        // One field among scale factors.
+        p.push_back(fmt::group(static_cast<std::uint32_t>(1 + pick(4))));
+        if (pick(2)) scale();
+        field();
+        if (pick(2)) scale();
+        p.push_back(fmt::group_end());
+      } else {
+        p.push_back(fmt::group(static_cast<std::uint32_t>(1 + pick(3))));
+        self(self, depth + 1);
+        p.push_back(fmt::group_end());
+      }
+    }
+  };
+  body(body, 0);
+  p.push_back(fmt::end());
+  return p;
+}
+
+TEST(FormatControl, WhatTheWalkLearnsOfGroupsChangesNothingOnGeneratedPrograms) {
+  std::mt19937 rng(18);
+  std::vector<std::vector<fmtio::format_item>> programs;
+  for (int i = 0; i < 300; ++i) programs.push_back(generated_program(rng));
+  // One state for every statement, as a unit has: what is learnt of one
+  // program stays while the next statement runs the same one.
+  driver d(programs[0].data());
+  plain_walk plain(programs[0].data());
+  for (int statement = 0; statement < 1500; ++statement) {
+    const auto& p = programs[rng() % programs.size() / (statement % 3 == 0 ? 1 : 50)];
+    fmtio::format_reset(d.s, p.data());
+    plain.reset(p.data());
+    const int items = 1 + static_cast<int>(rng() % 40);
+    for (int item = 0; item < items; ++item) {
+      SCOPED_TRACE(testing::Message() << "statement " << statement << " item " << item);
+      std::vector<unsigned> plain_skips;
+      d.skips.clear();
+      const advance_result got = fmtio::format_advance(d.s, d.pos());
+      ASSERT_EQ(got, plain.advance(plain_skips));
+      ASSERT_EQ(d.skips, plain_skips);
+      ASSERT_EQ(d.s.k, plain.k);
+      ASSERT_EQ(d.s.field_seen, plain.field_seen);
+      if (got == advance_result::format_end) {
+        if (!plain.field_seen) break;  // a program without a field ends the statement
+        continue;
+      }
+      ASSERT_EQ(d.s.current.kind, plain.current.kind);
+      ASSERT_EQ(d.s.current.w, plain.current.w);
+      ASSERT_EQ(d.s.current.d, plain.current.d);
+      ASSERT_EQ(fmtio::format_repeats_left(d.s), plain.remaining >= 2);
+    }
+  }
 }
 
 }  // namespace

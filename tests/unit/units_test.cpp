@@ -47,7 +47,7 @@ TEST(DeviceNames, BaseLengthExtensionAndFirstLetterDecide) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    fmtio::device_result d = fmtio::for__is_special_device(r.name.data(), r.name.size());
+    fmtio::device_result d = fmtio::match_device_name(r.name.data(), r.name.size());
     EXPECT_EQ(d.code, r.code);
     EXPECT_EQ(d.console_by_statement, r.console_by_statement);
     if (r.code != fmtio::device_none) {
@@ -153,20 +153,20 @@ TEST(FullPath, FoldedLexicallyExceptAParentStepAfterALink) {
 
 TEST(UnitTable, InvalidAndBusyUnitsAreRefused) {
   fmtio::connection* c = nullptr;
-  EXPECT_EQ(fmtio::for__acquire_lun(-6, fmtio::statement_kind::read, &c), 32);
+  EXPECT_EQ(fmtio::acquire_unit(-6, fmtio::statement_kind::read, &c), 32);
   EXPECT_EQ(c, nullptr);
-  EXPECT_EQ(fmtio::for__acquire_lun(INT_MIN, fmtio::statement_kind::read, &c), 32);
+  EXPECT_EQ(fmtio::acquire_unit(INT_MIN, fmtio::statement_kind::read, &c), 32);
 
-  ASSERT_EQ(fmtio::for__acquire_lun(-5, fmtio::statement_kind::read, &c), 0);
-  fmtio::for__release_lun(c);
+  ASSERT_EQ(fmtio::acquire_unit(-5, fmtio::statement_kind::read, &c), 0);
+  fmtio::release_unit(c);
 
-  ASSERT_EQ(fmtio::for__acquire_lun(40, fmtio::statement_kind::write, &c), 0);
+  ASSERT_EQ(fmtio::acquire_unit(40, fmtio::statement_kind::write, &c), 0);
   fmtio::connection* again = nullptr;
-  EXPECT_EQ(fmtio::for__acquire_lun(40, fmtio::statement_kind::write, &again), 40);
+  EXPECT_EQ(fmtio::acquire_unit(40, fmtio::statement_kind::write, &again), 40);
   EXPECT_EQ(again, c);
-  fmtio::for__release_lun(c);
-  EXPECT_EQ(fmtio::for__acquire_lun(40, fmtio::statement_kind::write, &again), 0);
-  fmtio::for__release_lun(again);
+  fmtio::release_unit(c);
+  EXPECT_EQ(fmtio::acquire_unit(40, fmtio::statement_kind::write, &again), 0);
+  fmtio::release_unit(again);
 }
 
 // Once another thread has begun to end the run (it closed the gate and
@@ -181,7 +181,7 @@ TEST(UnitTable, NoUnitIsClaimedOrReleasedOnceTheUnitsAreBeingClosed) {
         {
           ::alarm(10);
           fmtio::connection* held = nullptr;
-          if (fmtio::for__acquire_lun(7, fmtio::statement_kind::read, &held) != 0) std::_Exit(3);
+          if (fmtio::acquire_unit(7, fmtio::statement_kind::read, &held) != 0) std::_Exit(3);
           std::thread([] {
             runtime::io_gate_close();
             fmtio::close_all_units();
@@ -191,9 +191,9 @@ TEST(UnitTable, NoUnitIsClaimedOrReleasedOnceTheUnitsAreBeingClosed) {
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
           fmtio::connection* c = nullptr;
           if (release)
-            fmtio::for__release_lun(held);
+            fmtio::release_unit(held);
           else
-            fmtio::for__acquire_lun(8, fmtio::statement_kind::read, &c);
+            fmtio::acquire_unit(8, fmtio::statement_kind::read, &c);
           std::_Exit(1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -205,7 +205,7 @@ TEST(UnitTable, NoUnitIsClaimedOrReleasedOnceTheUnitsAreBeingClosed) {
 TEST(OpenDevices, NamesConnectAsTheDeviceTableSays) {
   struct row {
     std::string typed;
-    const char* status;
+    fmtio::open_status status;
     std::string stored;
     int device_kind;
     bool console_by_statement;
@@ -214,29 +214,23 @@ TEST(OpenDevices, NamesConnectAsTheDeviceTableSays) {
   const platform::handle out = platform::standard_handle(platform::std_stream::output);
   const platform::handle in = platform::standard_handle(platform::std_stream::input);
   const platform::handle err = platform::standard_handle(platform::std_stream::error);
+  constexpr auto old = fmtio::open_status::old;
+  constexpr auto unknown = fmtio::open_status::unknown;
   const row rows[] = {
-      {"  con.dat  ", "OLD", "con", 1, true, out},
-      {"user", "UNKNOWN", "CON", 1, true, out},
-      {"CONIN$", "OLD", "CONIN$", 0, false, in},
-      {"Conout$", "unknown ", "Conout$", 1, false, out},
-      {"ERR.", "UNKNOWN", "ERR", 2, false, err},
-      {"nul.txt", "OLD", "nul", -3, false, platform::invalid_handle},
+      {"  con.dat  ", old, "con", 1, true, out},
+      {"user", unknown, "CON", 1, true, out},
+      {"CONIN$", old, "CONIN$", 0, false, in},
+      {"Conout$", unknown, "Conout$", 1, false, out},
+      {"ERR.", unknown, "ERR", 2, false, err},
+      {"nul.txt", old, "nul", -3, false, platform::invalid_handle},
   };
   std::int32_t unit = 60;
   for (const row& r : rows) {
     SCOPED_TRACE(r.typed);
     std::string name = r.typed + std::string(80 - r.typed.size(), ' ');
-    const fmtio::open_keyword keywords[] = {
-        {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_file, 0},
-        {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_status, 0},
-        {fmtio::open_type_end, 0, 0, 0},
-    };
-    const fmtio::open_value values[] = {
-        {80, name.data()}, {static_cast<std::int32_t>(std::strlen(r.status)), r.status}};
-    fmtio::statement_context ctx;
-    ASSERT_EQ(fmtio::for_open(ctx, unit, fmtio::options_word, keywords, values), 0);
+    ASSERT_EQ(fmtio::open_unit(unit, name, r.status), 0);
     fmtio::connection* c = nullptr;
-    ASSERT_EQ(fmtio::for__acquire_lun(unit, fmtio::statement_kind::open, &c), 0);
+    ASSERT_EQ(fmtio::acquire_unit(unit, fmtio::statement_kind::open, &c), 0);
     EXPECT_TRUE(c->connected);
     EXPECT_EQ(std::string(c->name, c->name_length), r.stored);
     EXPECT_EQ(c->device_kind, r.device_kind);
@@ -248,7 +242,7 @@ TEST(OpenDevices, NamesConnectAsTheDeviceTableSays) {
       EXPECT_FALSE(c->disk_file);
       EXPECT_FALSE(c->truncate_pending);
     }
-    fmtio::for__release_lun(c);
+    fmtio::release_unit(c);
     ++unit;
   }
 }

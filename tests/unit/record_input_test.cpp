@@ -1,46 +1,25 @@
-// Records of a unit without the operating system: cutting a byte stream
-// into records over a scripted source (terminators, Ctrl-Z, the last line,
-// read sizes, the read-ahead, buffer growth, read failures), taking fields
-// at the record position with blank completion, converting field text, and
-// writing records to a scripted sink (one write, short writes, failures,
-// ending the file after the first record), and the statement protocol over
-// real files: what an ended statement and the end of the list do.
+// Record input without the operating system: cutting a byte stream into
+// records over a scripted source (terminators, Ctrl-Z, the last line, read
+// sizes, the read-ahead, buffer growth, read failures), taking fields at the
+// record position with blank completion, and converting field text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/formats.h"
 #include "fmtio/record_input.h"
-#include "fmtio/record_output.h"
-#include "fmtio/statement.h"
 #include "runtime/catalogue.h"
+#include "unit/unit_state.h"
 
 namespace {
 
 using fmtio::get_result;
 using platform::error_class;
-
-// A unit's record state with a buffer of the given capacity.
-struct unit_state {
-  fmtio::connection c{};
-  explicit unit_state(std::size_t capacity) {
-    fmtio::set_connection_defaults(&c);
-    EXPECT_TRUE(fmtio::ensure_capacity(&c, capacity));
-  }
-  ~unit_state() { std::free(c.buffer); }
-  std::string record() const {
-    return std::string(c.buffer + c.record_start, c.record_end - c.record_start);
-  }
-};
+using unit_test::unit_state;
 
 // Delivers `data` at most `chunk` bytes a read, then end of file or the
 // given failure; remembers what every read asked for.
@@ -301,241 +280,22 @@ TEST(FieldInput, ConversionFailuresAndWhatTheItemHolds) {
                            int_row{"99999999999", runtime::msg::input_conversion, 0}}) {
     SCOPED_TRACE(r.text);
     std::int32_t v = -1;
-    EXPECT_EQ(fmtio::for__cvt_value(&at.u.c, i11, 0, r.text.data(), r.text.size(),
+    EXPECT_EQ(fmtio::convert_field(&at.u.c, i11, 0, r.text.data(), r.text.size(),
                                     fmtio::item::read_integer(v)),
               r.error);
     EXPECT_EQ(v, r.value);
   }
   float f = -1.0f;
   const std::string huge = " 1.0000E+39";
-  EXPECT_EQ(fmtio::for__cvt_value(&at.u.c, e11, 1, huge.data(), huge.size(), fmtio::item::read_real(f)),
+  EXPECT_EQ(fmtio::convert_field(&at.u.c, e11, 1, huge.data(), huge.size(), fmtio::item::read_real(f)),
             runtime::msg::input_conversion);
   EXPECT_NE(f, -1.0f) << "the scanner's result is stored";
-  EXPECT_EQ(fmtio::for__cvt_value(&at.u.c, e11, 1, "", 0, fmtio::item::read_real(f)), 0u);
+  EXPECT_EQ(fmtio::convert_field(&at.u.c, e11, 1, "", 0, fmtio::item::read_real(f)), 0u);
   EXPECT_EQ(f, 0.0f);
   EXPECT_FALSE(std::signbit(f));
   std::int32_t n = 0;
   EXPECT_FALSE(fmtio::field_takes(e11, fmtio::item::read_integer(n)));
   EXPECT_FALSE(fmtio::field_takes(i11, fmtio::item::read_real(f)));
-}
-
-// Takes at most `chunk` bytes a write, fails on write number `fail_on`
-// (counted from 1) with code 28, and can refuse to end the file.
-struct scripted_sink {
-  std::string written;
-  std::vector<std::size_t> calls;
-  std::size_t chunk = SIZE_MAX;
-  int fail_on = 0;
-  bool end_fails = false;
-  std::vector<std::size_t> ends;  // bytes written when the file was ended
-
-  static bool write(void* context, const char* bytes, std::size_t n, std::size_t* done,
-                    platform::sys_error* code) {
-    auto* s = static_cast<scripted_sink*>(context);
-    s->calls.push_back(n);
-    if (static_cast<int>(s->calls.size()) == s->fail_on) {
-      *code = 28;
-      return false;
-    }
-    *done = std::min(n, s->chunk);
-    s->written.append(bytes, *done);
-    return true;
-  }
-  static bool end_file(void* context, platform::sys_error* code) {
-    auto* s = static_cast<scripted_sink*>(context);
-    s->ends.push_back(s->written.size());
-    if (s->end_fails) *code = 5;
-    return !s->end_fails;
-  }
-  bool end_after = false;  // a standard handle: ended after the first record
-  fmtio::byte_sink sink() { return {write, end_file, this, end_after}; }
-};
-
-// Begins a record and writes `text` at the given column as a field would.
-void place(fmtio::connection& c, std::int64_t column, const std::string& text) {
-  c.record_position = column;
-  ASSERT_TRUE(fmtio::room_for(&c, static_cast<std::int64_t>(text.size())));
-  std::memcpy(c.buffer + column - 1, text.data(), text.size());
-  c.record_position += static_cast<std::int64_t>(text.size());
-  c.high_water = std::max(c.high_water, c.record_position - 1);
-}
-
-TEST(RecordOutput, ColumnsUpToTheLastFieldAndCrLfInOneWrite) {
-  unit_state u(8192);
-  scripted_sink s;
-  fmtio::begin_record(&u.c);
-  EXPECT_EQ(u.c.record_limit, 133);
-  place(u.c, 30, "   4");
-  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
-  fmtio::begin_record(&u.c);
-  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
-  EXPECT_EQ(s.written, std::string(32, ' ') + "4\r\n\r\n");
-  EXPECT_EQ(s.calls, (std::vector<std::size_t>{35, 2}));
-  EXPECT_EQ(u.c.record_count, 2);
-}
-
-TEST(RecordOutput, TheRecordAreaGrowsBlankForFieldsBeyondIt) {
-  unit_state u(8192);
-  scripted_sink s;
-  fmtio::begin_record(&u.c);
-  place(u.c, 130, "abcdefghijk");
-  EXPECT_EQ(u.c.record_limit, 133 + 512);
-  place(u.c, 20000, "end");
-  ASSERT_GE(u.c.record_limit, 20002);
-  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
-  std::string expected = std::string(129, ' ') + "abcdefghijk";
-  expected += std::string(20000 - 1 - expected.size(), ' ') + "end\r\n";
-  EXPECT_EQ(s.written, expected);
-}
-
-TEST(RecordOutput, ShortWritesContinueUntilTheRecordIsOut) {
-  unit_state u(8192);
-  scripted_sink s;
-  s.chunk = 3;
-  fmtio::begin_record(&u.c);
-  place(u.c, 1, " THE INPUT FILE NAME");
-  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
-  EXPECT_EQ(s.written, " THE INPUT FILE NAME\r\n");
-}
-
-// A file the run-time opened was ended before the record; a standard
-// handle, which is ended after it, is never ended by a failing write.
-TEST(RecordOutput, WriteFailuresKeepTheCode) {
-  struct row {
-    std::size_t chunk;
-    int fail_on;
-    platform::sys_error code;
-  };
-  // Refused at once; refused after part of the record; a write that takes
-  // nothing and reports nothing.
-  for (bool end_after : {false, true}) {
-    for (row r : {row{SIZE_MAX, 1, 28}, row{5, 2, 28}, row{0, 0, 0}}) {
-      SCOPED_TRACE(testing::Message() << r.fail_on << " end_after " << end_after);
-      unit_state u(8192);
-      u.c.truncate_pending = true;
-      scripted_sink s;
-      s.chunk = r.chunk;
-      s.fail_on = r.fail_on;
-      s.end_after = end_after;
-      fmtio::begin_record(&u.c);
-      place(u.c, 1, "0123456789");
-      EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::msg::write_error);
-      EXPECT_EQ(u.c.system_error, r.code);
-      EXPECT_EQ(s.ends, end_after ? std::vector<std::size_t>{} : std::vector<std::size_t>{0});
-      EXPECT_EQ(u.c.record_count, 0);
-    }
-  }
-}
-
-// The file is ended where the first record goes before that record is
-// written, once; when the cut fails nothing of the record is written, so
-// the old contents stay whole. A standard handle is ended after the first
-// record instead.
-TEST(RecordOutput, TheFileEndsOnceAtTheFirstRecord) {
-  struct row {
-    bool end_after;
-    bool end_fails;
-    std::string written;  // after the first record
-    std::int64_t count;
-    std::size_t ended_at;
-  };
-  const row rows[] = {
-      {false, false, "first\r\n", 1, 0},
-      {false, true, "", 0, 0},
-      {true, false, "first\r\n", 1, 7},
-      {true, true, "first\r\n", 0, 7},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(testing::Message() << "end_after " << r.end_after << " end_fails " << r.end_fails);
-    unit_state u(8192);
-    u.c.truncate_pending = true;
-    scripted_sink s;
-    s.end_fails = r.end_fails;
-    s.end_after = r.end_after;
-    fmtio::begin_record(&u.c);
-    place(u.c, 1, "first");
-    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), r.end_fails ? runtime::msg::write_error : 0u);
-    EXPECT_FALSE(u.c.truncate_pending);
-    EXPECT_EQ(u.c.system_error, r.end_fails ? 5u : 0u);
-    EXPECT_EQ(s.written, r.written);
-    EXPECT_EQ(u.c.record_count, r.count);
-    fmtio::begin_record(&u.c);
-    place(u.c, 1, "second");
-    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
-    EXPECT_EQ(s.ends, std::vector<std::size_t>{r.ended_at});
-  }
-}
-
-// A file of the working directory (the build's, so that builds side by side
-// do not meet) connected to a unit by OPEN.
-struct open_file {
-  std::string path;
-  open_file(std::int32_t unit, const std::string& name, const std::string& contents,
-            const char* status) {
-    path = (std::filesystem::current_path() / name).string();
-    std::ofstream(path, std::ios::binary) << contents;
-    const fmtio::open_keyword keywords[] = {
-        {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_file, 0},
-        {fmtio::open_type_character, fmtio::open_form_length_address, fmtio::open_keyword_status, 0},
-        {fmtio::open_type_end, 0, 0, 0}};
-    const fmtio::open_value values[] = {{static_cast<std::int32_t>(path.size()), path.c_str()},
-                                        {static_cast<std::int32_t>(std::strlen(status)), status}};
-    fmtio::statement_context ctx;
-    EXPECT_EQ(fmtio::for_open(ctx, unit, fmtio::options_word, keywords, values), 0);
-  }
-  ~open_file() { std::remove(path.c_str()); }
-  std::string contents() const {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-};
-
-TEST(Statements, AnEndedReadIgnoresTransfersAndTheNextReadTakesTheNextRecord) {
-  open_file f(41, "records-test-read.dat",
-              "ab-rest of the record\ncd\nef\n", "OLD");
-  char name[2] = {'?', '?'};
-  fmtio::statement_context ctx;
-  const fmtio::item first = fmtio::item::read_chars(name, 2);
-  ASSERT_EQ(fmtio::for_read_seq_fmt(ctx, 41, fmtio::options_word, app::name_format, {&first, 1},
-                                    fmtio::mark::end_of_list),
-            0);
-  EXPECT_EQ(std::string(name, 2), "ab");
-  EXPECT_EQ(ctx.unit, nullptr);
-  char late[2] = {'?', '?'};
-  const fmtio::item more = fmtio::item::read_chars(late, 2);
-  EXPECT_EQ(fmtio::for_read_seq_fmt_xmit(ctx, {&more, 1}, fmtio::mark::end_of_list), 0);
-  EXPECT_EQ(std::string(late, 2), "??");
-  // The list-directed skip consumes "cd" unexamined.
-  ASSERT_EQ(fmtio::for_read_seq_lis(ctx, 41, fmtio::options_word, {}, fmtio::mark::end_of_list), 0);
-  ASSERT_EQ(fmtio::for_read_seq_fmt(ctx, 41, fmtio::options_word, app::name_format, {&first, 1},
-                                    fmtio::mark::end_of_list),
-            0);
-  EXPECT_EQ(std::string(name, 2), "ef");
-}
-
-TEST(Statements, AWriteRecordEndsAtItsLastFieldAndAnEndedWriteWritesNothing) {
-  // (I2,3X,I2): the end of the list stops before the skip's next field, and
-  // the skip adds nothing to the record.
-  static constexpr fmtio::format_item two_then_skip[] = {
-      fmtio::fmt::start(), fmtio::fmt::integer(1, 2), fmtio::fmt::skip(3), fmtio::fmt::integer(1, 2),
-      fmtio::fmt::end()};
-  open_file f(42, "records-test-write.dat",
-              "an older and longer file\r\n", "UNKNOWN");
-  fmtio::statement_context ctx;
-  const fmtio::item twelve = fmtio::item::write_integer(12);
-  ASSERT_EQ(fmtio::for_write_seq_fmt(ctx, 42, fmtio::options_word, {&twelve, 1},
-                                     fmtio::mark::end_of_list, two_then_skip),
-            0);
-  EXPECT_EQ(ctx.unit, nullptr);
-  EXPECT_EQ(fmtio::for_write_seq_fmt_xmit(ctx, {&twelve, 1}, fmtio::mark::end_of_list), 0);
-  EXPECT_EQ(f.contents(), "12\r\n");
-  const fmtio::item prompt = fmtio::item::write_chars("ASK", 3);
-  ASSERT_EQ(fmtio::for_write_seq_lis(ctx, 42, fmtio::options_word, {&prompt, 1},
-                                     fmtio::mark::end_of_list),
-            0);
-  EXPECT_EQ(f.contents(), "12\r\n ASK\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+// The end of a failed input/output statement: the unit's name copied for the
+// message, the output conversion error passed over silently where the
+// statement asked for that, the system's own text for a saved system error
+// code, the unit treated as the failure says, and the diagnostic with the
+// unit number and the name as its two inserts (never as part of the format
+// text).
+#include <cstring>
+
+#include "fmtio/unit.h"
+#include "runtime/catalogue.h"
+#include "runtime/diagnostics.h"
+
+namespace fmtio {
+namespace {
+
+void apply(after_failure then, connection* c) {
+  switch (then) {
+    case after_failure::leave: break;
+    case after_failure::release: release_unit(c); break;
+    case after_failure::reset_and_release:
+      reset_unconnected(c);
+      release_unit(c);
+      break;
+  }
+}
+
+}  // namespace
+
+int fail_statement(after_failure then, std::uint32_t id, connection* c) {
+  // The name as the unit has it now: a reset below frees it. A second
+  // statement on a busy unit shows none, since the unit is another's.
+  char name[max_name_length + 1];
+  if (c && c->has_name && id != runtime::msg::recursive_io) {
+    std::memcpy(name, c->name, c->name_length);
+    name[c->name_length] = '\0';
+  } else {
+    std::memcpy(name, unknown_file_name.data(), unknown_file_name.size());
+    name[unknown_file_name.size()] = '\0';
+  }
+  const std::int32_t unit = c ? c->unit : 0;
+
+  if (id == runtime::msg::output_conversion && c && c->options.overflow_without_message) {
+    c->system_error = 0;
+    if (then == after_failure::release) release_unit(c);
+    return static_cast<int>(id & 0xFFFFu);
+  }
+  if (c && c->system_error != 0) {
+    runtime::write_system_text_line(c->system_error);
+    c->system_error = 0;
+  }
+  if (c) apply(then, c);
+  runtime::issue_diagnostic(id, 2, static_cast<int>(unit), name);
+  return static_cast<int>(id & 0xFFFFu);
+}
+
+}  // namespace fmtio

@@ -1,0 +1,151 @@
+// OPEN and the implicit connection: the OPEN statement, the default
+// connection of a unit at its first READ or WRITE, and the connection
+// itself: the name resolved and stored before anything is opened, the
+// system open with read and write access and the read-only fallback, the
+// error mapping, the file type, the defaults, and truncation pending for
+// disk files so that an existing file keeps its old contents until the
+// first record is written.
+#include "fmtio/device_names.h"
+#include "fmtio/name_resolution.h"
+#include "fmtio/unit.h"
+#include "runtime/catalogue.h"
+#include "runtime/exit_handler.h"
+#include "runtime/io_gate.h"
+
+namespace fmtio {
+namespace {
+
+// The mapping from the system's refusal of an open to the error number.
+struct error_mapping {
+  platform::error_class cls;
+  std::uint32_t id;
+};
+constexpr error_mapping open_errors[] = {
+    {platform::error_class::file_not_found, runtime::msg::file_not_found},
+    {platform::error_class::path_not_found, runtime::msg::file_not_found},
+    {platform::error_class::too_many_open_files, runtime::msg::open_failure},
+    {platform::error_class::access_denied, runtime::msg::permission_denied},
+    {platform::error_class::write_protected, runtime::msg::permission_denied},
+    {platform::error_class::invalid_drive, runtime::msg::no_such_device},
+    {platform::error_class::bad_unit, runtime::msg::no_such_device},
+    {platform::error_class::file_exists, runtime::msg::cannot_overwrite},
+    {platform::error_class::already_exists, runtime::msg::cannot_overwrite},
+    {platform::error_class::invalid_name, runtime::msg::bad_file_name},
+    {platform::error_class::bad_path_name, runtime::msg::bad_file_name},
+    {platform::error_class::name_too_long, runtime::msg::bad_file_name},
+};
+
+// Any other code is an open failure whose system text is shown first.
+std::uint32_t map_open_error(connection* c, platform::sys_error code) {
+  platform::error_class cls = platform::classify(code);
+  for (const auto& m : open_errors)
+    if (m.cls == cls) return m.id;
+  c->system_error = code;
+  return runtime::msg::open_failure;
+}
+
+// The connection proper: the name resolved, the system open with the
+// read-only fallback, the defaults and the buffer. Returns 0 or an error id.
+std::uint32_t connect_unit(const char* file, std::size_t file_length, open_status status,
+                           connection* c) {
+  c->device_kind = device_none;
+  c->console_by_statement = c->read_only = false;
+  c->handle = platform::invalid_handle;
+  resolved_name r{};
+  if (std::uint32_t err = resolve_file_name(c, file, file_length, &r)) return err;
+
+  if (r.open_needed) {
+    runtime::io_gate gate;
+    // Status old opens an existing file only, unknown an existing file or a
+    // new one; nothing is cut here.
+    const platform::creation how = status == open_status::old ? platform::creation::open_existing
+                                                               : platform::creation::open_always;
+    platform::handle h = platform::invalid_handle;
+    platform::sys_error code = platform::open_file(c->name, c->name_length,
+                                                   platform::access::read_write, how, r.device, &h);
+    platform::error_class cls = platform::classify(code);
+    if (cls == platform::error_class::access_denied || cls == platform::error_class::write_protected) {
+      // Refused for writing: tried once more for reading; the unit may not
+      // be written whether or not that succeeds.
+      c->read_only = true;
+      code = platform::open_file(c->name, c->name_length, platform::access::read, how, r.device, &h);
+    }
+    if (code != 0) return map_open_error(c, code);
+    // Each connection holds its file against every other one. Between the
+    // units of this process that does not rest on the system's locks, which
+    // some file systems lack: the same file under any name is refused here
+    // as the share mode refuses it.
+    if (platform::file_type(h) == platform::file_kind::disk && file_held_by_another_unit(c, h)) {
+      platform::close(h);
+      return map_open_error(c, platform::sharing_violation_error());
+    }
+    c->handle = h;
+  }
+
+  c->disk_file = platform::file_type(c->handle) == platform::file_kind::disk;
+  set_connection_defaults(c);
+  // The first record written ends the file right after it.
+  c->truncate_pending = c->disk_file;
+  if (!ensure_capacity(c, static_cast<std::size_t>(c->buffer_size))) return runtime::msg::no_memory;
+  c->ahead_start = c->ahead_count = 0;
+  c->record_start = c->record_end = c->position = 0;
+  c->record_count = 0;
+  c->connected = true;
+  runtime::arm_exit_handler(close_all_units);
+  return 0;
+}
+
+}  // namespace
+
+int connect_by_default(connection* c, statement_kind kind) {
+  // Sequential, formatted; a READ needs an existing file.
+  const open_status status = kind == statement_kind::read ? open_status::old : open_status::unknown;
+  if (std::uint32_t err = connect_unit(nullptr, 0, status, c)) {
+    fail_statement(after_failure::reset_and_release, err, c);
+    return runtime::number_of(err);
+  }
+  return 0;
+}
+
+int claim_and_connect(std::int32_t unit, statement_kind kind, statement_options options,
+                      connection** out) {
+  connection* c = nullptr;
+  if (int err = acquire_unit(unit, kind, &c)) {
+    fail_statement(after_failure::leave, runtime::id_of(err), c);
+    return err;
+  }
+  c->options = options;
+  *out = c;
+  if (!c->connected) {
+    if (int err = connect_by_default(c, kind)) return err;
+    // Connected on the console name by this very statement: its handle is
+    // chosen for it as on every later one.
+    pick_console_handle(c, kind);
+  }
+  return 0;
+}
+
+int open_unit(std::int32_t unit, std::string_view name, open_status status,
+              statement_options options) {
+  connection* c = nullptr;
+  if (int err = acquire_unit(unit, statement_kind::open, &c)) {
+    fail_statement(after_failure::leave, runtime::id_of(err), c);
+    return err;
+  }
+  c->options = options;
+  if (c->connected) {
+    // Re-opening a connected unit closes it first.
+    if (int err = close_unit(c)) {
+      fail_statement(after_failure::release, runtime::id_of(err), c);
+      return err;
+    }
+  }
+  if (std::uint32_t err = connect_unit(name.data(), name.size(), status, c)) {
+    fail_statement(after_failure::reset_and_release, err, c);
+    return runtime::number_of(err);
+  }
+  release_unit(c);
+  return 0;
+}
+
+}  // namespace fmtio

@@ -1,0 +1,167 @@
+// Record output without the operating system: writing records to a
+// scripted sink (the record's columns and CR LF in one write, growth of the
+// record area, short writes, failures, ending the file at the first record).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fmtio/record_output.h"
+#include "runtime/catalogue.h"
+#include "unit/unit_state.h"
+
+namespace {
+
+using unit_test::unit_state;
+
+// Takes at most `chunk` bytes a write, fails on write number `fail_on`
+// (counted from 1) with code 28, and can refuse to end the file.
+struct scripted_sink {
+  std::string written;
+  std::vector<std::size_t> calls;
+  std::size_t chunk = SIZE_MAX;
+  int fail_on = 0;
+  bool end_fails = false;
+  std::vector<std::size_t> ends;  // bytes written when the file was ended
+
+  static bool write(void* context, const char* bytes, std::size_t n, std::size_t* done,
+                    platform::sys_error* code) {
+    auto* s = static_cast<scripted_sink*>(context);
+    s->calls.push_back(n);
+    if (static_cast<int>(s->calls.size()) == s->fail_on) {
+      *code = 28;
+      return false;
+    }
+    *done = std::min(n, s->chunk);
+    s->written.append(bytes, *done);
+    return true;
+  }
+  static bool end_file(void* context, platform::sys_error* code) {
+    auto* s = static_cast<scripted_sink*>(context);
+    s->ends.push_back(s->written.size());
+    if (s->end_fails) *code = 5;
+    return !s->end_fails;
+  }
+  bool end_after = false;  // a standard handle: ended after the first record
+  fmtio::byte_sink sink() { return {write, end_file, this, end_after}; }
+};
+
+// Begins a record and writes `text` at the given column as a field would.
+void place(fmtio::connection& c, std::int64_t column, const std::string& text) {
+  c.record_position = column;
+  ASSERT_TRUE(fmtio::room_for(&c, static_cast<std::int64_t>(text.size())));
+  std::memcpy(c.buffer + column - 1, text.data(), text.size());
+  c.record_position += static_cast<std::int64_t>(text.size());
+  c.high_water = std::max(c.high_water, c.record_position - 1);
+}
+
+TEST(RecordOutput, ColumnsUpToTheLastFieldAndCrLfInOneWrite) {
+  unit_state u(8192);
+  scripted_sink s;
+  fmtio::begin_record(&u.c);
+  EXPECT_EQ(u.c.record_limit, 133);
+  place(u.c, 30, "   4");
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  fmtio::begin_record(&u.c);
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  EXPECT_EQ(s.written, std::string(32, ' ') + "4\r\n\r\n");
+  EXPECT_EQ(s.calls, (std::vector<std::size_t>{35, 2}));
+  EXPECT_EQ(u.c.record_count, 2);
+}
+
+TEST(RecordOutput, TheRecordAreaGrowsBlankForFieldsBeyondIt) {
+  unit_state u(8192);
+  scripted_sink s;
+  fmtio::begin_record(&u.c);
+  place(u.c, 130, "abcdefghijk");
+  EXPECT_EQ(u.c.record_limit, 133 + 512);
+  place(u.c, 20000, "end");
+  ASSERT_GE(u.c.record_limit, 20002);
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  std::string expected = std::string(129, ' ') + "abcdefghijk";
+  expected += std::string(20000 - 1 - expected.size(), ' ') + "end\r\n";
+  EXPECT_EQ(s.written, expected);
+}
+
+TEST(RecordOutput, ShortWritesContinueUntilTheRecordIsOut) {
+  unit_state u(8192);
+  scripted_sink s;
+  s.chunk = 3;
+  fmtio::begin_record(&u.c);
+  place(u.c, 1, " THE INPUT FILE NAME");
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  EXPECT_EQ(s.written, " THE INPUT FILE NAME\r\n");
+}
+
+// A file the run-time opened was ended before the record; a standard
+// handle, which is ended after it, is never ended by a failing write.
+TEST(RecordOutput, WriteFailuresKeepTheCode) {
+  struct row {
+    std::size_t chunk;
+    int fail_on;
+    platform::sys_error code;
+  };
+  // Refused at once; refused after part of the record; a write that takes
+  // nothing and reports nothing.
+  for (bool end_after : {false, true}) {
+    for (row r : {row{SIZE_MAX, 1, 28}, row{5, 2, 28}, row{0, 0, 0}}) {
+      SCOPED_TRACE(testing::Message() << r.fail_on << " end_after " << end_after);
+      unit_state u(8192);
+      u.c.truncate_pending = true;
+      scripted_sink s;
+      s.chunk = r.chunk;
+      s.fail_on = r.fail_on;
+      s.end_after = end_after;
+      fmtio::begin_record(&u.c);
+      place(u.c, 1, "0123456789");
+      EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::msg::write_error);
+      EXPECT_EQ(u.c.system_error, r.code);
+      EXPECT_EQ(s.ends, end_after ? std::vector<std::size_t>{} : std::vector<std::size_t>{0});
+      EXPECT_EQ(u.c.record_count, 0);
+    }
+  }
+}
+
+// The file is ended where the first record goes before that record is
+// written, once; when the cut fails nothing of the record is written, so
+// the old contents stay whole. A standard handle is ended after the first
+// record instead.
+TEST(RecordOutput, TheFileEndsOnceAtTheFirstRecord) {
+  struct row {
+    bool end_after;
+    bool end_fails;
+    std::string written;  // after the first record
+    std::int64_t count;
+    std::size_t ended_at;
+  };
+  const row rows[] = {
+      {false, false, "first\r\n", 1, 0},
+      {false, true, "", 0, 0},
+      {true, false, "first\r\n", 1, 7},
+      {true, true, "first\r\n", 0, 7},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "end_after " << r.end_after << " end_fails " << r.end_fails);
+    unit_state u(8192);
+    u.c.truncate_pending = true;
+    scripted_sink s;
+    s.end_fails = r.end_fails;
+    s.end_after = r.end_after;
+    fmtio::begin_record(&u.c);
+    place(u.c, 1, "first");
+    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), r.end_fails ? runtime::msg::write_error : 0u);
+    EXPECT_FALSE(u.c.truncate_pending);
+    EXPECT_EQ(u.c.system_error, r.end_fails ? 5u : 0u);
+    EXPECT_EQ(s.written, r.written);
+    EXPECT_EQ(u.c.record_count, r.count);
+    fmtio::begin_record(&u.c);
+    place(u.c, 1, "second");
+    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+    EXPECT_EQ(s.ends, std::vector<std::size_t>{r.ended_at});
+  }
+}
+
+}  // namespace
