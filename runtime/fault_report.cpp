@@ -92,17 +92,17 @@ void put_message_text(text& t, std::uint32_t id, long value) {
       t.put(*s++);
       continue;
     }
-    const char* spec = s + 1;
-    while (*spec == 'l') ++spec;
-    if (*spec == 'x') {
+    const char* conversion = s + 1;
+    while (*conversion == 'l') ++conversion;
+    if (*conversion == 'x') {
       t.hex(static_cast<unsigned long>(value), 1, false);
-    } else if (*spec == 'd') {
+    } else if (*conversion == 'd') {
       t.decimal(value);
     } else {
       t.put(*s++);  // not an insert of these messages: the text as it stands
       continue;
     }
-    s = spec + 1;
+    s = conversion + 1;
   }
 }
 
