@@ -4,10 +4,13 @@
 // order (standard handles are never closed; input read ahead on standard
 // input is given back when it can seek), and removed. The table is plain static storage so
 // that nothing of it is torn down while another thread ends the process.
-// Claiming and releasing pass the I/O gate: once a console event has begun
-// to close the units on its own thread, the main thread can neither claim a
-// record that is being freed nor release one, so a unit it holds stays busy
-// and is left alone, and the table is touched by one thread at a time.
+// Claiming passes the I/O gate: once a console event has begun to close the
+// units on its own thread, the main thread cannot claim a record that is
+// being freed, and the table is changed by one thread at a time. The busy
+// flag is atomic: the closing thread leaves a unit alone while a statement
+// holds it, and releasing it is the statement's last touch of the record,
+// after which the closing thread may close and free it.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,6 +21,9 @@
 
 namespace fmtio {
 namespace {
+
+// The record's busy flag as the two threads share it.
+std::atomic_ref<bool> busy_flag(connection* c) { return std::atomic_ref<bool>(c->busy); }
 
 constexpr int max_units = 32;
 
@@ -62,8 +68,8 @@ int acquire_unit(std::int32_t unit, statement_kind kind, connection** out) {
     ++table_count;
   }
   *out = c;
-  if (c->busy) return runtime::number_of(runtime::msg::recursive_io);
-  c->busy = true;
+  if (busy_flag(c).load(std::memory_order_relaxed)) return runtime::number_of(runtime::msg::recursive_io);
+  busy_flag(c).store(true, std::memory_order_relaxed);
   if (c->connected) pick_console_handle(c, kind);
   return 0;
 }
@@ -89,8 +95,7 @@ bool file_held_by_another_unit(const connection* c, platform::handle h) {
 
 void release_unit(connection* c) {
   if (!c) return;
-  runtime::io_gate gate;
-  c->busy = false;
+  busy_flag(c).store(false, std::memory_order_release);
 }
 
 void set_connection_defaults(connection* c) {
@@ -169,7 +174,7 @@ int close_unit(connection* c) {
 void close_all_units() {
   for (int i = 0; i < table_count;) {
     connection* c = table[i];
-    if (c->busy) {
+    if (busy_flag(c).load(std::memory_order_acquire)) {
       ++i;  // a statement holds it: left to the system
       continue;
     }

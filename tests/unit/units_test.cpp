@@ -170,10 +170,13 @@ TEST(UnitTable, InvalidAndBusyUnitsAreRefused) {
 }
 
 // Once another thread has begun to end the run (it closed the gate and
-// closes the units), the main thread can neither claim a unit, whose record
-// may be freed under it, nor release one; each case runs in a child that
-// the ending thread ends with 0 unless the main thread got through.
-TEST(UnitTable, NoUnitIsClaimedOrReleasedOnceTheUnitsAreBeingClosed) {
+// closes the units), the main thread cannot claim a unit, whose record may
+// be freed under it: the child is ended by the ending thread with 0 unless
+// the claim got through. A unit the main thread holds meanwhile is left
+// alone by the close, so its statement's release touches a record that
+// still exists (the sanitizer builds would report a freed one) and ends the
+// statement; after it the ending thread still ends the run.
+TEST(UnitTable, NoUnitIsClaimedOnceTheUnitsAreBeingClosedAndAHeldOneIsLeftAlone) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (bool release : {false, true}) {
     SCOPED_TRACE(release ? "release" : "claim");
@@ -189,11 +192,13 @@ TEST(UnitTable, NoUnitIsClaimedOrReleasedOnceTheUnitsAreBeingClosed) {
             std::_Exit(0);
           }).detach();
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
-          fmtio::connection* c = nullptr;
-          if (release)
+          if (release) {
             fmtio::release_unit(held);
-          else
-            fmtio::acquire_unit(8, fmtio::statement_kind::read, &c);
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+            std::_Exit(2);
+          }
+          fmtio::connection* c = nullptr;
+          fmtio::acquire_unit(8, fmtio::statement_kind::read, &c);
           std::_Exit(1);
         },
         ::testing::ExitedWithCode(0), "");
