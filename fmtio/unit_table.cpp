@@ -22,8 +22,19 @@
 namespace fmtio {
 namespace {
 
-// The record's busy flag as the two threads share it.
-std::atomic_ref<bool> busy_flag(connection* c) { return std::atomic_ref<bool>(c->busy); }
+// The record's busy flag as the two threads share it: a release when a
+// statement lets the record go, an acquire when the closing thread looks.
+// Where the C++ library has no atomic_ref (older ones), the compiler's own
+// atomic built-ins do the same on the plain flag.
+#if defined(__cpp_lib_atomic_ref)
+bool is_busy(connection* c) { return std::atomic_ref<bool>(c->busy).load(std::memory_order_acquire); }
+void set_busy(connection* c, bool busy) {
+  std::atomic_ref<bool>(c->busy).store(busy, std::memory_order_release);
+}
+#else
+bool is_busy(connection* c) { return __atomic_load_n(&c->busy, __ATOMIC_ACQUIRE); }
+void set_busy(connection* c, bool busy) { __atomic_store_n(&c->busy, busy, __ATOMIC_RELEASE); }
+#endif
 
 constexpr int max_units = 32;
 
@@ -68,8 +79,8 @@ int acquire_unit(std::int32_t unit, statement_kind kind, connection** out) {
     ++table_count;
   }
   *out = c;
-  if (busy_flag(c).load(std::memory_order_relaxed)) return runtime::number_of(runtime::msg::recursive_io);
-  busy_flag(c).store(true, std::memory_order_relaxed);
+  if (is_busy(c)) return runtime::number_of(runtime::msg::recursive_io);
+  set_busy(c, true);
   if (c->connected) pick_console_handle(c, kind);
   return 0;
 }
@@ -95,7 +106,7 @@ bool file_held_by_another_unit(const connection* c, platform::handle h) {
 
 void release_unit(connection* c) {
   if (!c) return;
-  busy_flag(c).store(false, std::memory_order_release);
+  set_busy(c, false);
 }
 
 void set_connection_defaults(connection* c) {
@@ -174,7 +185,7 @@ int close_unit(connection* c) {
 void close_all_units() {
   for (int i = 0; i < table_count;) {
     connection* c = table[i];
-    if (busy_flag(c).load(std::memory_order_acquire)) {
+    if (is_busy(c)) {
       ++i;  // a statement holds it: left to the system
       continue;
     }
