@@ -18,10 +18,6 @@ namespace runtime {
 // characters in out (NUL-terminated; cut at size).
 std::size_t compose_exception_line(std::uint32_t id, long low, char* out, std::size_t size);
 
-// The short traceback of the frames, the same text as the ordinary path's.
-std::size_t compose_short_traceback(const platform::frame* frames, int count, char* out,
-                                    std::size_t size);
-
 // The line and, for a severe message, the short or long traceback (unless it
 // is disabled or the platform declines the walk), composed into static
 // storage and written where diagnostics go.

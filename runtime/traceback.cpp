@@ -15,6 +15,7 @@
 #include <span>
 
 #include "runtime/env_switch.h"
+#include "runtime/fixed_text.h"
 
 namespace runtime {
 namespace {
@@ -42,17 +43,39 @@ bool append(char* out, std::size_t room, std::size_t& used, const char* format, 
 
 const char* source_name(const char* source, bool full) { return full ? source : file_part(source); }
 
+// Laid out without printf, so that the fault path lays out the same lines;
+// a line that does not fit whole is left out with all after it.
 std::size_t format_short(char* out, std::size_t room, const platform::frame* frames, int count,
                          const traceback_options& options) {
   std::size_t used = 0;
-  if (!append(out, room, used, "%-19.19s%-10.10s%-19.19s%-12.12s%-19.19s\n", "Image", "PC", "Routine",
-              "Line", "Source"))
-    return used;
+  char line[128];
+  const auto keep = [&](const fixed_text& t) {
+    if (used + t.used() >= room) return false;
+    std::memcpy(out + used, line, t.used() + 1);
+    used += t.used();
+    return true;
+  };
+  fixed_text head(line, sizeof line);
+  head.left("Image", 19);
+  head.left("PC", 10);
+  head.left("Routine", 19);
+  head.left("Line", 12);
+  head.left("Source", 19);
+  head.put('\n');
+  if (!keep(head)) return used;
   for (int i = 0; i < count && i < short_traceback_frames; ++i) {
-    if (!append(out, room, used, "%-17.17s  %8.8" PRIXPTR "  %-17.17s  %10.10s  %s\n", file_part(frames[i].module),
-                static_cast<std::uintptr_t>(frames[i].pc), unknown, unknown,
-                source_name(unknown, options.full_source)))
-      break;
+    fixed_text t(line, sizeof line);
+    t.left(file_part(frames[i].module), 17);
+    t.put("  ");
+    t.hex(frames[i].pc, 8, true);
+    t.put("  ");
+    t.left(unknown, 17);
+    t.put("  ");
+    t.right(unknown, 10);
+    t.put("  ");
+    t.put(source_name(unknown, options.full_source));
+    t.put('\n');
+    if (!keep(t)) break;
   }
   return used;
 }

@@ -227,8 +227,9 @@ TEST(Traceback, ShortForm) {
             "                   00000010  Unknown               Unknown  Unknown\n");
 }
 
-// The report of a fault is made by code of its own, without the heap; its
-// bytes are those of the ordinary path, line and short traceback alike.
+// The line of a fault's report is made by code of its own, without the
+// heap; its bytes are those of the ordinary path. (The traceback has one
+// layout, made without printf, that both paths use.)
 TEST(FaultReport, SameTextAsTheOrdinaryPath) {
   struct row {
     std::uint32_t code;
@@ -248,20 +249,6 @@ TEST(FaultReport, SameTextAsTheOrdinaryPath) {
     const std::size_t n = compose_exception_line(id, low, out, sizeof out);
     EXPECT_EQ(std::string(out, n), r.expected) << std::hex << r.code;
     EXPECT_EQ(std::string(out, n), line(id, 2, low, low)) << std::hex << r.code;
-  }
-  const platform::frame frames[] = {
-      make_frame(0x1A2B, "/opt/relerr/bin/relerr"),
-      make_frame(0x7F00DEADBEEFu, "/lib/x86_64-linux-gnu/libc.so.6"),
-      make_frame(0x401000, "C:\\work\\a_module_name_longer_than_17.exe"),
-      make_frame(0x10, ""),
-  };
-  platform::frame many[30];
-  for (int i = 0; i < 30; ++i) many[i] = make_frame(0xFFFFF000u + static_cast<unsigned>(i), "m");
-  for (const auto& [list, count] : {std::pair{frames, 4}, std::pair{static_cast<const platform::frame*>(many), 30}}) {
-    char ordinary[8192], fault[8192];
-    const std::size_t a = format_traceback(ordinary, sizeof ordinary, list, count, {});
-    const std::size_t b = compose_short_traceback(list, count, fault, sizeof fault);
-    EXPECT_EQ(std::string(fault, b), std::string(ordinary, a));
   }
 }
 
