@@ -184,14 +184,16 @@ struct frame {
   std::uintptr_t return_address;  // where the routine returns (0: outermost frame)
   std::uintptr_t frame_address;   // the frame's base, as the platform's walk reports it
   std::uintptr_t stack_address;   // the stack pointer of the frame
-  std::uintptr_t params[4];       // the four machine words above the return address
+  std::uintptr_t params[4];       // the four machine words above the return address (0: not read)
   char module[260];  // file name of the module holding pc ("" when unknown)
 };
 
 // Walks the stack outward from the current point, or from the context of
 // the exception being handled. Fills at most max frames and returns their
-// number, or -1 when the platform's stack walk is unavailable.
-int walk_stack(frame* frames, int max);
+// number, or -1 when the platform's stack walk is unavailable. The words
+// above each return address (frame::params) are read only with_params, and
+// read as 0 where the memory cannot be read; without, they are 0.
+int walk_stack(frame* frames, int max, bool with_params);
 
 // One register of a saved processor context; the name is static text.
 struct context_register {

@@ -72,7 +72,7 @@ void write_exception_report(std::uint32_t id, long low) {
     options.verbose = switch_is_true(env_var::enable_verbose_stack_trace);
     options.full_source = switch_is_true(env_var::full_source_file_spec);
     const int count =
-        platform::walk_stack(frames, options.verbose ? verbose_frames : short_traceback_frames);
+        platform::walk_stack(frames, options.verbose ? verbose_frames : short_traceback_frames, options.verbose);
     // A walk that the platform declines (a fault inside a library) gives none.
     if (count >= 0) {
       static platform::context_register registers[platform::max_context_registers];

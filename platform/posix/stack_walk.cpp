@@ -1,8 +1,13 @@
 // The stack walk of the POSIX backend, from the unwinder that the C++
 // run-time carries: each frame's code address, its stack pointer, its
 // call-frame address (the caller's stack pointer at the call, just above the
-// saved return address), the return address and the four machine words
-// above it. The outermost frame has no return address and no words above.
+// saved return address), the return address and, for the long traceback
+// only, the four machine words above it. The outermost frame has no return
+// address and no words above. Those words lie in the caller's frame, which
+// may be padding or a sanitizer's red zone, and above the outermost frames
+// they may lie past the top of the stack's mapping: they are read through
+// the system, which reports an address it cannot read instead of faulting,
+// and which no sanitizer watches; a word that cannot be read reads 0.
 // After a fault the walk passes through the signal frame, whose unwind
 // information restores the interrupted registers, and starts at the frame
 // whose code address is the one of the saved context. Each frame's module
@@ -12,7 +17,18 @@
 // unwinder's first use are made at install time, and a fault whose code
 // lies outside the program's own image is not walked at all.
 #include <dlfcn.h>
+#include <unistd.h>
 #include <unwind.h>
+
+#if defined(__linux__) && !defined(RELERR_POSIX_PORTABLE)
+#include <sys/uio.h>
+#define RELERR_READ_BY_PROCESS_VM 1
+#elif defined(__APPLE__)
+#include <mach/mach.h>
+#define RELERR_READ_BY_MACH_VM 1
+#else
+#include <fcntl.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -26,6 +42,60 @@ using namespace posix_detail;
 
 namespace {
 
+// Reads machine words of this process's memory without touching them: a
+// word that the system cannot read is 0. Linux reads the process's own
+// memory as a debugger would; macOS copies it through the task's virtual
+// memory service; elsewhere the words pass through a pipe, whose write
+// reports an unreadable buffer (EFAULT) instead of faulting. Every one of
+// these is safe in a signal handler.
+class word_reader {
+ public:
+  // A reader that is not `wanted` is never asked and takes nothing.
+  explicit word_reader(bool wanted) {
+#if !defined(RELERR_READ_BY_PROCESS_VM) && !defined(RELERR_READ_BY_MACH_VM)
+    if (!wanted) return;
+    if (pipe(pipe_) != 0) {
+      pipe_[0] = pipe_[1] = -1;
+      return;
+    }
+    for (int fd : pipe_) fcntl(fd, F_SETFD, FD_CLOEXEC);
+#else
+    (void)wanted;
+#endif
+  }
+  ~word_reader() {
+    for (int fd : pipe_)
+      if (fd >= 0) close(fd);
+  }
+  word_reader(const word_reader&) = delete;
+  word_reader& operator=(const word_reader&) = delete;
+
+  std::uintptr_t word_at(std::uintptr_t at) const {
+    std::uintptr_t word = 0;
+#if defined(RELERR_READ_BY_PROCESS_VM)
+    iovec local{&word, sizeof word};
+    iovec remote{reinterpret_cast<void*>(at), sizeof word};
+    if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) != static_cast<ssize_t>(sizeof word)) word = 0;
+#elif defined(RELERR_READ_BY_MACH_VM)
+    vm_size_t got = 0;
+    if (vm_read_overwrite(mach_task_self(), static_cast<vm_address_t>(at), sizeof word,
+                          reinterpret_cast<vm_address_t>(&word), &got) != KERN_SUCCESS ||
+        got != sizeof word)
+      word = 0;
+#else
+    if (pipe_[1] < 0) return 0;
+    const ssize_t put = write(pipe_[1], reinterpret_cast<const void*>(at), sizeof word);
+    // A part that did pass is taken back out, so that the pipe stays empty.
+    if (put > 0 && read(pipe_[0], &word, static_cast<std::size_t>(put)) != put) word = 0;
+    if (put != static_cast<ssize_t>(sizeof word)) word = 0;
+#endif
+    return word;
+  }
+
+ private:
+  int pipe_[2] = {-1, -1};
+};
+
 struct walk {
   frame* frames;
   int max;
@@ -33,6 +103,8 @@ struct walk {
   // The code address of the first frame to keep.
   std::uintptr_t start;
   bool started;
+  // Set when the words above each return address are wanted.
+  const word_reader* words;
 };
 
 // A frame's module from the map taken at start-up, which takes no lock of
@@ -69,8 +141,8 @@ _Unwind_Reason_Code step(_Unwind_Context* context, void* arg) {
     frame& inner = w.frames[w.count - 1];
     inner.return_address = pc;
     inner.frame_address = sp;
-    const auto* above = reinterpret_cast<const std::uintptr_t*>(sp);
-    for (int i = 0; i < 4 && sp != 0; ++i) inner.params[i] = above[i];
+    for (int i = 0; i < 4 && sp != 0 && w.words != nullptr; ++i)
+      inner.params[i] = w.words->word_at(sp + i * sizeof(std::uintptr_t));
   }
   if (w.count == w.max) return _URC_END_OF_STACK;
 
@@ -82,8 +154,8 @@ _Unwind_Reason_Code step(_Unwind_Context* context, void* arg) {
   return _URC_NO_REASON;
 }
 
-int walk_from(std::uintptr_t start, frame* frames, int max) {
-  walk w{frames, max, 0, start, false};
+int walk_from(std::uintptr_t start, frame* frames, int max, const word_reader* words) {
+  walk w{frames, max, 0, start, false, words};
   _Unwind_Backtrace(step, &w);
   return w.count;
 }
@@ -96,19 +168,22 @@ namespace posix_detail {
 // tables and finds the program's unwind information now, not in a fault.
 void prepare_stack_walk() {
   frame none[1];
-  walk_from(1, none, 1);
+  walk_from(1, none, 1, nullptr);
 }
 
 }  // namespace posix_detail
 
-int walk_stack(frame* frames, int max) {
+int walk_stack(frame* frames, int max, bool with_params) {
   if (max <= 0) return 0;
   if (stack_walk_declined()) return -1;
+  const word_reader reader(with_params);
+  const word_reader* words = with_params ? &reader : nullptr;
   int count = 0;
-  if (std::uintptr_t at = exception_pc.load()) count = walk_from(at, frames, max);
+  if (std::uintptr_t at = exception_pc.load()) count = walk_from(at, frames, max, words);
   // No exception, or no frame holds its address (the unwinder could not
   // pass the signal frame): the frames from the caller outward.
-  if (count == 0) count = walk_from(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)), frames, max);
+  if (count == 0)
+    count = walk_from(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)), frames, max, words);
   return count > 0 ? count : -1;
 }
 

@@ -119,7 +119,10 @@ bool first_frame(const CONTEXT& c, DWORD* machine, STACKFRAME64* f) {
 }
 
 // Walks outward from context, which the walk changes. Skips `skip` frames.
-int walk_from(const walk_library& w, CONTEXT& context, int skip, frame* frames, int max) {
+// The parameters are those that the walk read through the process's memory
+// service, which reports an unreadable address instead of faulting; they
+// are kept only when asked for.
+int walk_from(const walk_library& w, CONTEXT& context, int skip, frame* frames, int max, bool with_params) {
   DWORD machine = 0;
   STACKFRAME64 f;
   if (!first_frame(context, &machine, &f)) return -1;
@@ -139,7 +142,7 @@ int walk_from(const walk_library& w, CONTEXT& context, int skip, frame* frames, 
       out.return_address = static_cast<std::uintptr_t>(f.AddrReturn.Offset);
       out.frame_address = static_cast<std::uintptr_t>(f.AddrFrame.Offset);
       out.stack_address = static_cast<std::uintptr_t>(f.AddrStack.Offset);
-      for (int i = 0; i < 4; ++i) out.params[i] = static_cast<std::uintptr_t>(f.Params[i]);
+      for (int i = 0; i < 4; ++i) out.params[i] = with_params ? static_cast<std::uintptr_t>(f.Params[i]) : 0;
       module_file(out.pc, out.module);
     }
     // The first frame without a return address is the last.
@@ -188,7 +191,7 @@ int exception_registers(context_register* registers, int max) {
 #endif
 }
 
-int walk_stack(frame* frames, int max) {
+int walk_stack(frame* frames, int max, bool with_params) {
   if (max <= 0) return 0;
   const walk_library& w = library();
   if (!w.usable()) return -1;
@@ -201,7 +204,7 @@ int walk_stack(frame* frames, int max) {
     RtlCaptureContext(&context);
     skip = 1;  // not this function
   }
-  int count = walk_from(w, context, skip, frames, max);
+  int count = walk_from(w, context, skip, frames, max, with_params);
   ReleaseSRWLockExclusive(&walk_lock);
   return count;
 }
