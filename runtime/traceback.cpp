@@ -1,11 +1,14 @@
 // The traceback layout. The short form is a header line and one line per
-// frame: module file name, code address in at least 8 upper-case hex
-// digits (a 64-bit address shows all its significant digits, on every
-// platform), then routine, line and source, which read "Unknown" because
-// the program carries no traceback table. The long form dumps the saved
-// processor context of a processor exception, then gives one block per frame
-// with its addresses and first four parameters; it is limited only by the
-// room in the message buffer.
+// frame: module file name, code address, then routine, line and source,
+// which read "Unknown" because the program carries no traceback table.
+// Every address, in both forms, is written zero-padded in all the upper-case
+// hexadecimal digits of a pointer (8 on a 32-bit program, 16 on a 64-bit
+// one), and the header's address column is as wide, so that the columns
+// stand under their headings and every line of a traceback is as long as
+// the others. The long form dumps the saved processor context of a
+// processor exception, then gives one block per frame with its addresses
+// and first four parameters; it is limited only by the room in the message
+// buffer.
 #include "runtime/traceback.h"
 
 #include <cinttypes>
@@ -21,6 +24,8 @@ namespace runtime {
 namespace {
 
 constexpr const char unknown[] = "Unknown";
+// All the hexadecimal digits of a pointer.
+constexpr int address_digits = 2 * sizeof(std::uintptr_t);
 // The long form walks as far as the platform lets it; the room in the
 // message buffer is the real limit.
 constexpr int verbose_walk_limit = 256;
@@ -57,7 +62,7 @@ std::size_t format_short(char* out, std::size_t room, const platform::frame* fra
   };
   fixed_text head(line, sizeof line);
   head.left("Image", 19);
-  head.left("PC", 10);
+  head.left("PC", address_digits + 2);
   head.left("Routine", 19);
   head.left("Line", 12);
   head.left("Source", 19);
@@ -67,7 +72,7 @@ std::size_t format_short(char* out, std::size_t room, const platform::frame* fra
     fixed_text t(line, sizeof line);
     t.left(file_part(frames[i].module), 17);
     t.put("  ");
-    t.hex(frames[i].pc, 8, true);
+    t.hex(frames[i].pc, address_digits, true);
     t.put("  ");
     t.left(unknown, 17);
     t.put("  ");
@@ -86,6 +91,7 @@ std::size_t format_short(char* out, std::size_t room, const platform::frame* fra
 int format_frame_block(char* out, std::size_t size, unsigned index, const platform::frame& f,
                        const traceback_options& options) {
   constexpr const char* flat = "AddrModeFlat";
+  constexpr int w = address_digits;
   return std::snprintf(out, size,
                        "\n--------- Frame # %u ---------------------------------------\n"
                        "Image:          %s\n"
@@ -93,25 +99,25 @@ int format_frame_block(char* out, std::size_t size, unsigned index, const platfo
                        "Source file:    %s\n"
                        "Line number:    %s\n"
                        "Info from StackFrame is:\n"
-                       "  AddrPC:       Offset: %8.8" PRIXPTR "  Segment: %4.4X  Mode: %s\n"
-                       "  AddrReturn:   Offset: %8.8" PRIXPTR "  Segment: %4.4X  Mode: %s\n"
-                       "  AddrFrame:    Offset: %8.8" PRIXPTR "  Segment: %4.4X  Mode: %s\n"
-                       "  AddrStack:    Offset: %8.8" PRIXPTR "  Segment: %4.4X  Mode: %s\n"
-                       "  Params[0]:    %8.8" PRIXPTR "\n"
-                       "  Params[1]:    %8.8" PRIXPTR "\n"
-                       "  Params[2]:    %8.8" PRIXPTR "\n"
-                       "  Params[3]:    %8.8" PRIXPTR "\n",
+                       "  AddrPC:       Offset: %0*" PRIXPTR "  Segment: %4.4X  Mode: %s\n"
+                       "  AddrReturn:   Offset: %0*" PRIXPTR "  Segment: %4.4X  Mode: %s\n"
+                       "  AddrFrame:    Offset: %0*" PRIXPTR "  Segment: %4.4X  Mode: %s\n"
+                       "  AddrStack:    Offset: %0*" PRIXPTR "  Segment: %4.4X  Mode: %s\n"
+                       "  Params[0]:    %0*" PRIXPTR "\n"
+                       "  Params[1]:    %0*" PRIXPTR "\n"
+                       "  Params[2]:    %0*" PRIXPTR "\n"
+                       "  Params[3]:    %0*" PRIXPTR "\n",
                        index, f.module[0] != '\0' ? file_part(f.module) : unknown, unknown,
-                       source_name(unknown, options.full_source), unknown, f.pc, 0u, flat, f.return_address,
-                       0u, flat, f.frame_address, 0u, flat, f.stack_address, 0u, flat, f.params[0], f.params[1],
-                       f.params[2], f.params[3]);
+                       source_name(unknown, options.full_source), unknown, w, f.pc, 0u, flat, w,
+                       f.return_address, 0u, flat, w, f.frame_address, 0u, flat, w, f.stack_address, 0u, flat,
+                       w, f.params[0], w, f.params[1], w, f.params[2], w, f.params[3]);
 }
 
 // The saved processor context, one register a line with its value in all
 // the hexadecimal digits of a pointer. All of it or nothing.
 bool format_context(char* out, std::size_t room, std::size_t& used,
                     std::span<const platform::context_register> registers) {
-  constexpr int digits = 2 * sizeof(std::uintptr_t);
+  constexpr int digits = address_digits;
   const std::size_t start = used;
   bool whole = append(out, room, used, "%s", "\nSaved processor context:\n");
   for (const platform::context_register& r : registers) {
@@ -169,7 +175,8 @@ std::size_t append_traceback(char* out, std::size_t room, const void* caller) {
   // Static: the walk may run on the small alternate stack of a fault.
   static platform::frame frames[verbose_walk_limit];
   const int limit = options.verbose ? verbose_walk_limit : short_traceback_frames + walk_slack;
-  int count = platform::walk_stack(frames, limit);
+  // Only the long form shows the words above each return address.
+  int count = platform::walk_stack(frames, limit, options.verbose);
   if (count < 0) return 0;
 
   int first = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "runtime/catalogue.h"
 #include "runtime/console_events.h"
@@ -209,22 +211,54 @@ platform::frame make_frame(std::uintptr_t pc, const char* module) {
   return f;
 }
 
+// An address as the traceback writes it: zero-padded to all the digits of
+// a pointer.
+std::string address(const char* hex) {
+  const std::size_t digits = 2 * sizeof(std::uintptr_t);
+  return std::string(digits - std::strlen(hex), '0') + hex;
+}
+
+// The header of the short form, its address column as wide as an address
+// and the two blanks after it.
+std::string short_header() {
+  return "Image              " + std::string("PC").append(2 * sizeof(std::uintptr_t), ' ') +
+         "Routine            Line        Source             \n";
+}
+
+// Every column stands under its heading, and every frame line is as long
+// as the others, whatever the address.
 TEST(Traceback, ShortForm) {
+  const bool wide = sizeof(std::uintptr_t) == 8;
   const platform::frame frames[] = {
       make_frame(0x1A2B, "/opt/relerr/bin/relerr"),
-      make_frame(0x7F00DEADBEEFu, "/lib/x86_64-linux-gnu/libc.so.6"),
+      make_frame(wide ? static_cast<std::uintptr_t>(0x7F00DEADBEEFull) : 0xDEADBEEFu, "/lib/x86_64-linux-gnu/libc.so.6"),
       make_frame(0x401000, "C:\\work\\a_module_name_longer_than_17.exe"),
       make_frame(0x10, ""),
   };
   char out[4096];
   std::size_t n = format_traceback(out, sizeof out, frames, 4, {});
   EXPECT_EQ(n, std::string(out).size());
-  EXPECT_EQ(std::string(out),
-            "Image              PC        Routine            Line        Source             \n"
-            "relerr             00001A2B  Unknown               Unknown  Unknown\n"
-            "libc.so.6          7F00DEADBEEF  Unknown               Unknown  Unknown\n"
-            "a_module_name_lon  00401000  Unknown               Unknown  Unknown\n"
-            "                   00000010  Unknown               Unknown  Unknown\n");
+  const std::string text(out);
+  EXPECT_EQ(text, short_header() +
+                      "relerr             " + address("1A2B") + "  Unknown               Unknown  Unknown\n"
+                      "libc.so.6          " + address(wide ? "7F00DEADBEEF" : "DEADBEEF") +
+                      "  Unknown               Unknown  Unknown\n"
+                      "a_module_name_lon  " + address("401000") + "  Unknown               Unknown  Unknown\n"
+                      "                   " + address("10") + "  Unknown               Unknown  Unknown\n");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(text.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 5u);
+  // The left-aligned columns begin under their headings.
+  for (const char* heading : {"Routine", "Source"}) {
+    SCOPED_TRACE(heading);
+    const std::size_t at = lines[0].find(heading);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      ASSERT_LT(at, lines[i].size());
+      EXPECT_TRUE(lines[i][at] != ' ' && lines[i][at - 1] == ' ') << lines[i];
+    }
+  }
+  for (std::size_t i = 2; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), lines[1].size());
 }
 
 // The line of a fault's report is made by code of its own, without the
@@ -261,7 +295,9 @@ TEST(Traceback, ShortFormLimits) {
 
   // With room for the header and one frame line, the second line is left
   // out whole rather than cut.
-  const std::size_t header = 19 + 10 + 19 + 12 + 19 + 1, frame_line = 17 + 2 + 8 + 2 + 17 + 2 + 10 + 2 + 7 + 1;
+  const std::size_t digits = 2 * sizeof(std::uintptr_t);
+  const std::size_t header = 19 + digits + 2 + 19 + 12 + 19 + 1,
+                    frame_line = 17 + 2 + digits + 2 + 17 + 2 + 10 + 2 + 7 + 1;
   char small[header + frame_line + 10];
   std::string part(small, format_traceback(small, sizeof small, frames, 30, {}));
   EXPECT_EQ(part.size(), header + frame_line);
@@ -281,11 +317,12 @@ TEST(Traceback, VerboseFormBlocksUntilTheBufferIsFull) {
   EXPECT_EQ(text.rfind("\n\nTraceback symbolic or hex stack dump follows:\n", 0), 0u);
   EXPECT_NE(text.find("--------- Frame # 0 ---------------------------------------\n"), std::string::npos);
   EXPECT_NE(text.find("Image:          prog\n"), std::string::npos);
-  EXPECT_NE(text.find("AddrPC:       Offset: 00002000  Segment: 0000  Mode: AddrModeFlat\n"), std::string::npos);
-  EXPECT_NE(text.find("AddrReturn:   Offset: 00002001"), std::string::npos);
+  EXPECT_NE(text.find("AddrPC:       Offset: " + address("2000") + "  Segment: 0000  Mode: AddrModeFlat\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("AddrReturn:   Offset: " + address("2001")), std::string::npos);
   EXPECT_NE(text.find("Params[3]:"), std::string::npos);
   // Blocks are whole: the text ends with the last parameter line of a frame.
-  EXPECT_TRUE(text.ends_with("  Params[3]:    00000000\n"));
+  EXPECT_TRUE(text.ends_with("  Params[3]:    " + address("0") + "\n"));
   EXPECT_EQ(text.find("Frame # 99 "), std::string::npos);
 }
 
@@ -303,10 +340,7 @@ TEST(Traceback, VerboseFormCarriesTheFrameAddressesAndTheSavedContext) {
   traceback_options verbose;
   verbose.verbose = true;
 
-  auto pad = [](const char* hex) {
-    const std::size_t digits = 2 * sizeof(std::uintptr_t);
-    return std::string(digits - std::strlen(hex), '0') + hex;
-  };
+  const auto pad = address;
   const std::string heading = "\n\nTraceback symbolic or hex stack dump follows:\n";
   const std::string dump = "\nSaved processor context:\n"
                            "  Rax:          " + pad("C0000005") + "\n"
@@ -319,14 +353,14 @@ TEST(Traceback, VerboseFormCarriesTheFrameAddressesAndTheSavedContext) {
       "Source file:    Unknown\n"
       "Line number:    Unknown\n"
       "Info from StackFrame is:\n"
-      "  AddrPC:       Offset: 00401A2B  Segment: 0000  Mode: AddrModeFlat\n"
-      "  AddrReturn:   Offset: 00402C3D  Segment: 0000  Mode: AddrModeFlat\n"
-      "  AddrFrame:    Offset: 0012FF80  Segment: 0000  Mode: AddrModeFlat\n"
-      "  AddrStack:    Offset: 0012FF40  Segment: 0000  Mode: AddrModeFlat\n"
-      "  Params[0]:    00000011\n"
-      "  Params[1]:    00002222\n"
-      "  Params[2]:    00333333\n"
-      "  Params[3]:    44444444\n";
+      "  AddrPC:       Offset: " + pad("401A2B") + "  Segment: 0000  Mode: AddrModeFlat\n"
+      "  AddrReturn:   Offset: " + pad("402C3D") + "  Segment: 0000  Mode: AddrModeFlat\n"
+      "  AddrFrame:    Offset: " + pad("12FF80") + "  Segment: 0000  Mode: AddrModeFlat\n"
+      "  AddrStack:    Offset: " + pad("12FF40") + "  Segment: 0000  Mode: AddrModeFlat\n"
+      "  Params[0]:    " + pad("11") + "\n"
+      "  Params[1]:    " + pad("2222") + "\n"
+      "  Params[2]:    " + pad("333333") + "\n"
+      "  Params[3]:    " + pad("44444444") + "\n";
 
   struct row {
     std::size_t room;
@@ -351,8 +385,7 @@ TEST(Traceback, VerboseFormCarriesTheFrameAddressesAndTheSavedContext) {
   // The short form shows none of it.
   char short_form[512];
   std::string text(short_form, format_traceback(short_form, sizeof short_form, &f, 1, {}, registers));
-  EXPECT_EQ(text, "Image              PC        Routine            Line        Source             \n"
-                  "relerr.exe         00401A2B  Unknown               Unknown  Unknown\n");
+  EXPECT_EQ(text, short_header() + "relerr.exe         " + pad("401A2B") + "  Unknown               Unknown  Unknown\n");
 }
 
 TEST(Traceback, FilePart) {
