@@ -153,13 +153,50 @@ temp_dirs made_dirs;
 
 }  // namespace
 
+// The words of a command line as a POSIX shell splits it, without its
+// expansions: blanks and tabs separate words; a backslash takes the next
+// character as it is; single quotes keep everything up to the next one;
+// double quotes keep everything up to the next one but let a backslash
+// take a following ", \, $ or `. So a program in a directory with a blank
+// is named '/my data/relerr' or /my\ data/relerr, as in a shell.
+std::vector<std::string> split_command_line(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+      continue;
+    }
+    in_word = true;
+    if (c == '\\' && i + 1 < line.size()) {
+      word += line[++i];
+    } else if (c == '\'') {
+      const std::size_t end = line.find('\'', i + 1);
+      const std::size_t stop = end == std::string::npos ? line.size() : end;
+      word.append(line, i + 1, stop - i - 1);
+      i = stop;
+    } else if (c == '"') {
+      for (++i; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size() && std::strchr("\"\\$`", line[i + 1]) != nullptr) ++i;
+        word += line[i];
+      }
+    } else {
+      word += c;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
 std::vector<std::string> program_command() {
   const char* env = std::getenv("RELERR_PROGRAM");
-  std::string line = env && *env ? env : RELERR_DEFAULT_PROGRAM;
-  std::vector<std::string> words;
-  std::istringstream in(line);
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
+  // The program built here is one word, whatever its path holds.
+  if (env == nullptr || *env == '\0') return {RELERR_DEFAULT_PROGRAM};
+  return split_command_line(env);
 }
 
 bool program_is_windows() {
@@ -232,7 +269,16 @@ bool preload_host_behaviours(run_options& o, const std::string& words) {
   for (const char* in_process : {"flush_to_zero", "fault_at_size", "break_in_stop"})
     if (words.find(in_process) != std::string::npos) return false;
 #endif
-  o.env.push_back({"LD_PRELOAD", RELERR_TEST_PRELOAD_LIBRARY});
+  // The loader splits LD_PRELOAD at blanks and colons and has no way to
+  // quote one: the library is named by its file name alone, which holds
+  // neither, and found in its directory through the library path, which
+  // the loader splits at colons only.
+  const std::string library = RELERR_TEST_PRELOAD_LIBRARY;
+  const std::size_t slash = library.find_last_of('/');
+  const char* path = std::getenv("LD_LIBRARY_PATH");
+  o.env.push_back({"LD_PRELOAD", library.substr(slash + 1)});
+  o.env.push_back({"LD_LIBRARY_PATH", library.substr(0, slash == std::string::npos ? 0 : slash) +
+                                          (path && *path ? std::string(":") + path : std::string())});
   o.env.push_back({"RELERR_TEST_PRELOAD", words});
   // A sanitizer run-time would insist on coming first.
   const char* asan = std::getenv("ASAN_OPTIONS");

@@ -1,9 +1,10 @@
 // The end-to-end runner: starts the program under test in a directory of its
 // own, with given standard input, environment and closed streams, and gives
 // back standard output, the error stream and the exit status, byte for byte.
-// The program is the command line in RELERR_PROGRAM (words separated by
-// blanks, e.g. "wine64 /path/relerr.exe"); by default the relerr built with
-// these tests.
+// The program is the command line in RELERR_PROGRAM, split into words as a
+// shell splits them (blanks separate words; quotes and backslashes keep a
+// blank inside one, e.g. "wine64 '/my data/relerr.exe'"); by default the
+// relerr built with these tests, whatever its path holds.
 #pragma once
 
 #include <string>
@@ -44,6 +45,9 @@ struct run_result {
 
 // The command line of the program under test.
 std::vector<std::string> program_command();
+// The words of a command line, split as a shell splits them without its
+// expansions.
+std::vector<std::string> split_command_line(const std::string& line);
 // True when the program under test is the Windows program, run under an
 // emulator (absolute names then have the drive form, platform texts differ).
 bool program_is_windows();
