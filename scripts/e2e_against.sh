@@ -16,4 +16,5 @@ fi
 tmp="$(mktemp -d "${TMPDIR:-/tmp}/relerr-e2e.XXXXXX")"
 trap 'rm -rf "$tmp"' EXIT
 echo "e2e suite against $program"
-RELERR_PROGRAM="$program" RELERR_TEST_TMP="$tmp" "$native/tests/e2e_tests" ${RELERR_E2E_ARGS:-}
+# Quoted for the runner, which splits the command as a shell does.
+RELERR_PROGRAM="$(printf '%q' "$program")" RELERR_TEST_TMP="$tmp" "$native/tests/e2e_tests" ${RELERR_E2E_ARGS:-}

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The unit and end-to-end tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer in a build directory of their own, then the
-# shipped example run under valgrind's memcheck on a plain build.
+# UndefinedBehaviorSanitizer in a build directory of their own, the
+# tracebacks once more with the stack laid out as without the sanitizer's
+# use-after-return check, then the shipped example run under valgrind's
+# memcheck on a plain build.
 # Usage: bash scripts/test_sanitizers.sh [build-dir]   (default build-asan;
 # the plain build for valgrind goes to <build-dir>/valgrind)
 set -euo pipefail
@@ -19,6 +21,14 @@ sanitizer_environment
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=ON -DRELERR_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+# The tracebacks once more, the default one at a failure of each statement
+# kind among them, with every frame's locals on the real stack: the run
+# above keeps them on the sanitizer's own stack (to see a use after return),
+# so the red zones that lie right above the return addresses which the stack
+# walk passes are only there in this run.
+RELERR_TEST_TMP="$build/tests/e2e_tmp" ASAN_OPTIONS="$ASAN_OPTIONS:detect_stack_use_after_return=0" \
+  "$build/tests/e2e_tests" --gtest_filter='traceback_run.*:long_form.*:missing_input.*'
 
 # memcheck on the shipped example, names from a file: no error and nothing
 # definitely lost (a sanitizer build cannot run under valgrind, so a plain one).

@@ -86,5 +86,6 @@ trap cleanup EXIT
 
 # ---------------------------------------------------------------- suite
 echo "test_windows.sh: e2e suite against $wine $exe"
-RELERR_PROGRAM="$wine $exe" RELERR_TEST_TMP="$win_build/e2e_tmp" \
+# Each word quoted for the runner, which splits the command as a shell does.
+RELERR_PROGRAM="$(printf '%q ' "$wine" "$exe")" RELERR_TEST_TMP="$win_build/e2e_tmp" \
   "$native_build/tests/e2e_tests" ${RELERR_E2E_ARGS:-}
