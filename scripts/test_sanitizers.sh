@@ -8,7 +8,7 @@
 # the plain build for valgrind goes to <build-dir>/valgrind)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$here/build-asan}"
+build="$(realpath -m "${1:-$here/build-asan}")"
 jobs="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 source "$here/fuzz/common.sh"

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "e2e/runner.h"
@@ -21,20 +23,31 @@ namespace {
 struct failure_case {
   const char* name;
   std::string input;      // standard input
-  bool close_stdout;
+  bool close_stdout;      // the console is then a terminal when one is at hand
   std::string data;       // in.dat, when not empty
   int status;
   std::string line_start;  // how the severe line begins
   bool posix_only;
 };
 
+bool terminal_at_hand() {
+  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY);
+  if (tty < 0) return false;
+  close(tty);
+  return true;
+}
+
 // The second line of an input file, with the number of points.
 std::string count_line(const char* count) { return std::string(55, ' ') + count; }
 
 std::vector<failure_case> failure_cases() {
+  // A closed standard output is no device on POSIX; Windows has the
+  // handle, and the write on it fails.
+  const bool windows = e2e::program_is_windows();
   return {
-      {"prompt WRITE, standard output closed", "in.dat\nout.dat\n", true, "", 42,
-       "forrtl: severe (42): no such device, unit -2, ", false},
+      {"prompt WRITE, standard output closed", "in.dat\nout.dat\n", true, "", windows ? 38 : 42,
+       windows ? "forrtl: severe (38): error during write, unit -2, " : "forrtl: severe (42): no such device, unit -2, ",
+       false},
       {"READ of a name, end of input", "", false, "", 24, "forrtl: severe (24): end-of-file during read, unit -3, ",
        false},
       {"OPEN of a missing file", "missing.dat\nout.dat\n", false, "", 29,
@@ -69,6 +82,7 @@ struct traceback_run : ::testing::Test {
   void each_failure(bool verbose, Check check) {
     for (const failure_case& c : failure_cases()) {
       if (c.posix_only && e2e::program_is_windows()) continue;
+      if (c.close_stdout && !e2e::program_is_windows() && terminal_at_hand()) continue;
       SCOPED_TRACE(c.name);
       const e2e::run_result r = run(c, verbose);
       EXPECT_EQ(r.status, c.status) << r.err;
