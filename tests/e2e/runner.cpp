@@ -433,9 +433,16 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
       r.out.append(buf, static_cast<std::size_t>(n));
     while ((n = ::read(err[0], buf, sizeof buf)) > 0) r.err.append(buf, static_cast<std::size_t>(n));
   };
+  // A program that has ended shows nothing more: waiting for its output
+  // then stops at once instead of at the deadline (the ended child is left
+  // to be reaped below).
+  const auto ended = [pid] {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+  };
   for (const auto& s : steps) {
     while (!s.wait_for.empty() && r.out.find(s.wait_for) == std::string::npos &&
-           clock_type::now() < deadline)
+           clock_type::now() < deadline && !ended())
       pump(20);
     // Give the program time to reach its read after the prompt appeared.
     for (int i = 0; i < 10; ++i) pump(10);
