@@ -164,7 +164,11 @@ TEST_F(traceback_run, TheLongFormAtAFailureOfEachStatementShowsTheWordsAboveTheR
     EXPECT_TRUE(width == 8 || width == 16) << err;
     EXPECT_GE(addresses, 8u) << err;
     EXPECT_EQ(words, addresses) << err;
-    EXPECT_GT(nonzero_words, 0u) << err;
+    // The POSIX walk reads them itself; on Windows they are what the
+    // system's walk reports, which may be none (Wine's 64-bit walk).
+    if (!e2e::program_is_windows()) {
+      EXPECT_GT(nonzero_words, 0u) << err;
+    }
   });
 }
 
