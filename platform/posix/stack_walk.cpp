@@ -54,18 +54,18 @@ class word_reader {
   explicit word_reader(bool wanted) {
 #if !defined(RELERR_READ_BY_PROCESS_VM) && !defined(RELERR_READ_BY_MACH_VM)
     if (!wanted) return;
-    if (pipe(pipe_) != 0) {
+    if (::pipe(pipe_) != 0) {
       pipe_[0] = pipe_[1] = -1;
       return;
     }
-    for (int fd : pipe_) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    for (int fd : pipe_) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
 #else
     (void)wanted;
 #endif
   }
   ~word_reader() {
     for (int fd : pipe_)
-      if (fd >= 0) close(fd);
+      if (fd >= 0) ::close(fd);
   }
   word_reader(const word_reader&) = delete;
   word_reader& operator=(const word_reader&) = delete;
@@ -84,9 +84,9 @@ class word_reader {
       word = 0;
 #else
     if (pipe_[1] < 0) return 0;
-    const ssize_t put = write(pipe_[1], reinterpret_cast<const void*>(at), sizeof word);
+    const ssize_t put = ::write(pipe_[1], reinterpret_cast<const void*>(at), sizeof word);
     // A part that did pass is taken back out, so that the pipe stays empty.
-    if (put > 0 && read(pipe_[0], &word, static_cast<std::size_t>(put)) != put) word = 0;
+    if (put > 0 && ::read(pipe_[0], &word, static_cast<std::size_t>(put)) != put) word = 0;
     if (put != static_cast<ssize_t>(sizeof word)) word = 0;
 #endif
     return word;
