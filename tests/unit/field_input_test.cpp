@@ -1,0 +1,139 @@
+// Numeric fields scanned where they stand against the long way (the field
+// taken by the comma rule and blank completion, then converted): the same
+// item bits, the same verdict, the same position and columns skipped, on a
+// table of fields that a comma, the record end or an invalid text takes off
+// the short way, and on generated records full of commas, blanks, signs,
+// points, exponent letters and digits.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "fmtio/record_input.h"
+#include "unit/unit_state.h"
+
+namespace {
+
+using fmtio::format_kind;
+using unit_test::unit_state;
+
+// What taking one field leaves.
+struct outcome {
+  std::uint32_t error;
+  std::uint32_t bits;  // the item, whichever type
+  std::size_t position;
+  std::uint64_t skipped;
+  bool operator==(const outcome&) const = default;
+};
+
+struct record {
+  unit_state u{512};
+  record(const std::string& text, std::size_t start) {
+    std::memcpy(u.c.buffer, text.data(), text.size());
+    u.c.record_start = 0;
+    u.c.record_end = text.size();
+    u.c.position = start;
+    u.c.skipped_beyond = 0;
+  }
+};
+
+fmtio::item item_for(const fmtio::field& f, std::uint32_t* into) {
+  if (f.kind == format_kind::integer_field) return fmtio::item::read_integer(*reinterpret_cast<std::int32_t*>(into));
+  return fmtio::item::read_real(*reinterpret_cast<float*>(into));
+}
+
+// The long way, as the statements took every field before.
+outcome long_way(const std::string& text, std::size_t start, const fmtio::field& f, int k) {
+  record r(text, start);
+  std::uint32_t bits = 0xDEADBEEF;
+  char spare[256];
+  fmtio::field_text t{};
+  EXPECT_TRUE(fmtio::take_field(&r.u.c, f.w, true, spare, sizeof spare, &t));
+  const std::uint32_t err = fmtio::convert_field(&r.u.c, f, k, t.text, t.length, item_for(f, &bits));
+  std::free(t.heap);
+  return {err, bits, r.u.c.position, r.u.c.skipped_beyond};
+}
+
+// In place where it can be, the long way where it cannot.
+outcome in_place_first(const std::string& text, std::size_t start, const fmtio::field& f, int k) {
+  record r(text, start);
+  std::uint32_t bits = 0xDEADBEEF;
+  const fmtio::item it = item_for(f, &bits);
+  if (fmtio::convert_in_place(&r.u.c, f, k, it)) return {0, bits, r.u.c.position, r.u.c.skipped_beyond};
+  char spare[256];
+  fmtio::field_text t{};
+  EXPECT_TRUE(fmtio::take_field(&r.u.c, f.w, true, spare, sizeof spare, &t));
+  const std::uint32_t err = fmtio::convert_field(&r.u.c, f, k, t.text, t.length, it);
+  std::free(t.heap);
+  return {err, bits, r.u.c.position, r.u.c.skipped_beyond};
+}
+
+const fmtio::field real_field{format_kind::exponent_field, 11, 4, 0};
+const fmtio::field count_field{format_kind::integer_field, 11, 1, 0};
+
+TEST(FieldInput, InPlaceTakesWhatTheCommaRuleTakes) {
+  struct row {
+    std::string record;
+    std::size_t start;
+    fmtio::field f;
+  };
+  const row rows[] = {
+      {" 1.0000E+06 2.5000E+00", 0, real_field},
+      {" 1.0000E+06 2.5000E+00", 11, real_field},
+      {" 1.0000E+06,2.5000E+00", 0, real_field},  // the comma is the next field's column
+      {"  1.5,     ", 0, real_field},               // a comma ends the field early
+      {",5         ", 0, real_field},
+      {" 1.0000E+06", 5, real_field},  // runs past the record end
+      {"  1.0x00E+6", 0, real_field},  // invalid
+      {"  12,      9", 0, count_field},
+      {"         12", 0, count_field},
+      {"     1 2   ", 0, count_field},
+      {"    12", 0, count_field},
+      {"99999999999", 0, count_field},  // out of range
+      {"    1,2,3,4", 0, count_field},
+      {"", 0, count_field},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.record + " at " + std::to_string(r.start));
+    EXPECT_EQ(in_place_first(r.record, r.start, r.f, 1), long_way(r.record, r.start, r.f, 1));
+  }
+}
+
+TEST(FieldInput, InPlaceAgreesWithTheLongWayOnGeneratedRecords) {
+  std::mt19937 rng(25);
+  const std::string alphabet = "0123456789      ,,+-..EeDdQq\t x";
+  auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  int in_place = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string text(pick(30), ' ');
+    for (char& ch : text) ch = alphabet[pick(alphabet.size())];
+    // Most fields look like numbers: a run of digits with a point and an
+    // exponent, a comma thrown in now and then.
+    if (pick(2) == 0) {
+      text = " " + std::to_string(rng() % 100000) + "." + std::to_string(rng() % 10000) + "E" +
+             (pick(2) ? "+" : "-") + std::to_string(rng() % 40);
+      if (pick(3) == 0) text[pick(text.size())] = ',';
+      text += std::string(pick(12), ' ');
+    }
+    const std::size_t start = text.empty() ? 0 : pick(text.size() + 1);
+    fmtio::field f = pick(3) == 0 ? count_field : real_field;
+    f.w = static_cast<std::uint32_t>(pick(16));
+    f.d = static_cast<std::uint8_t>(pick(6));
+    const int k = static_cast<int>(pick(5)) - 2;
+    SCOPED_TRACE(testing::Message() << "'" << text << "' at " << start << " w " << f.w);
+    const outcome want = long_way(text, start, f, k);
+    ASSERT_EQ(in_place_first(text, start, f, k), want);
+    {
+      record r(text, start);
+      std::uint32_t bits = 0;
+      if (fmtio::convert_in_place(&r.u.c, f, k, item_for(f, &bits))) ++in_place;
+    }
+  }
+  // The comparison is only worth something when both ways are taken often.
+  EXPECT_GT(in_place, 20000);
+}
+
+}  // namespace
