@@ -76,10 +76,12 @@ void read_table(fmtio::statement_context& ctx, std::int64_t n, point_array& seco
     // group is taken, so that none of them moves while the group is read.
     element(energy, last);
     element(second, last);
+    float* const e = &element(energy, first);
+    float* const v = &element(second, first);
     std::size_t count = 0;
-    for (std::int64_t i = first; i <= last; ++i) {
-      group[count++] = item::read_real(element(energy, i));
-      group[count++] = item::read_real(element(second, i));
+    for (std::int64_t i = 0; i <= last - first; ++i) {
+      group[count++] = item::read_real(e[i]);
+      group[count++] = item::read_real(v[i]);
     }
     fmtio::read_formatted_more(ctx, {group, count}, mark::more_items);
   }
@@ -116,11 +118,13 @@ void main_sequence() {
 
   // Double-precision quotient and product, one rounding to single when
   // stored; a zero divisor gives an infinity or a NaN and the run goes on.
+  // Both tables are whole here, so the column is made at once.
+  if (n > 0) element(rel_error, n);
   for (std::int64_t i = 1; i <= n; ++i) {
-    double q = static_cast<double>(sigma_error[static_cast<std::size_t>(i - 1)]) /
-               static_cast<double>(sigma[static_cast<std::size_t>(i - 1)]);
+    const auto at = static_cast<std::size_t>(i - 1);
+    double q = static_cast<double>(sigma_error[at]) / static_cast<double>(sigma[at]);
     double p = q * 100.0;
-    element(rel_error, i) = static_cast<float>(p);
+    *rel_error.at(at) = static_cast<float>(p);
   }
 
   {

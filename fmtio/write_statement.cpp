@@ -47,6 +47,18 @@ int begin_step(statement_context& ctx, connection* c) {
   return 0;
 }
 
+// The item type that a field kind writes: the integer field an integer,
+// the exponent field a real, the character field a character item.
+item_type written_type(format_kind kind) {
+  static_assert(format_kind::exponent_field == format_kind{7} &&
+                    format_kind::character_field == format_kind{8},
+                "the field kinds close the list");
+  static constexpr item_type by_kind[] = {item_type::none,    item_type::none, item_type::none,
+                                   item_type::none,    item_type::none, item_type::none,
+                                   item_type::integer, item_type::real, item_type::character};
+  return by_kind[static_cast<std::size_t>(kind)];
+}
+
 int place_formatted(statement_context& ctx, connection* c, const item& it) {
   format_control& fc = c->format;
   // A field with uses left applies again with nothing in between.
@@ -55,11 +67,9 @@ int place_formatted(statement_context& ctx, connection* c, const item& it) {
   } else if (int err = begin_step(ctx, c)) {
     return err;
   }
-  const field& f = fc.step->f;
-  if ((f.kind == format_kind::integer_field && it.type != item_type::integer) ||
-      (f.kind == format_kind::exponent_field && it.type != item_type::real) ||
-      (f.kind == format_kind::character_field && it.type != item_type::character))
-    return fail(ctx, c, runtime::msg::type_mismatch);
+  const format_step& step = *fc.step;
+  const field& f = step.f;
+  if (it.type != written_type(f.kind)) return fail(ctx, c, runtime::msg::type_mismatch);
   const std::int64_t w =
       f.kind == format_kind::character_field ? (it.length > 0 ? it.length : 0) : f.w;
   if (!room_for(c, w)) return fail(ctx, c, runtime::msg::record_overflow);
@@ -76,7 +86,7 @@ int place_formatted(statement_context& ctx, connection* c, const item& it) {
     default: {
       std::uint32_t bits;
       std::memcpy(&bits, &it.real, sizeof bits);
-      status = convert::format_exponent_field(bits, static_cast<int>(w), fc.step->k, f.d, f.e,
+      status = convert::format_exponent_field(bits, static_cast<int>(w), step.k, f.d, f.e,
                                               0, dest);
       break;
     }
@@ -121,9 +131,12 @@ int end_statement(statement_context& ctx, connection* c) {
 
 int transfer_all(statement_context& ctx, items list, mark m) {
   connection* c = ctx.unit;
-  for (const item& it : list) {
-    int err = ctx.list_directed ? place_list_directed(ctx, c, it) : place_formatted(ctx, c, it);
-    if (err) return err;
+  if (ctx.list_directed) {
+    for (const item& it : list)
+      if (int err = place_list_directed(ctx, c, it)) return err;
+  } else {
+    for (const item& it : list)
+      if (int err = place_formatted(ctx, c, it)) return err;
   }
   if (m == mark::end_of_list) return end_statement(ctx, c);
   return 0;

@@ -40,35 +40,49 @@ struct record {
   }
 };
 
-fmtio::item item_for(const fmtio::field& f, std::uint32_t* into) {
-  if (f.kind == format_kind::integer_field) return fmtio::item::read_integer(*reinterpret_cast<std::int32_t*>(into));
-  return fmtio::item::read_real(*reinterpret_cast<float*>(into));
-}
+// The item of a field, over a value of its own type, and the value's bits.
+struct target {
+  std::int32_t integer = -559038737;  // 0xDEADBEEF
+  float real = -1.5f;
+  fmtio::item item(const fmtio::field& f) {
+    return f.kind == format_kind::integer_field ? fmtio::item::read_integer(integer)
+                                                : fmtio::item::read_real(real);
+  }
+  std::uint32_t bits(const fmtio::field& f) const {
+    std::uint32_t b = 0;
+    if (f.kind == format_kind::integer_field) {
+      std::memcpy(&b, &integer, sizeof b);
+    } else {
+      std::memcpy(&b, &real, sizeof b);
+    }
+    return b;
+  }
+};
 
-// The long way, as the statements took every field before.
-outcome long_way(const std::string& text, std::size_t start, const fmtio::field& f, int k) {
-  record r(text, start);
-  std::uint32_t bits = 0xDEADBEEF;
+// The long way, as the statements took every field before: the field
+// taken by the comma rule and blank completion, then converted.
+outcome by_the_long_way(record& r, const fmtio::field& f, int k, target& v) {
   char spare[256];
   fmtio::field_text t{};
   EXPECT_TRUE(fmtio::take_field(&r.u.c, f.w, true, spare, sizeof spare, &t));
-  const std::uint32_t err = fmtio::convert_field(&r.u.c, f, k, t.text, t.length, item_for(f, &bits));
+  const std::uint32_t err = fmtio::convert_field(&r.u.c, f, k, t.text, t.length, v.item(f));
   std::free(t.heap);
-  return {err, bits, r.u.c.position, r.u.c.skipped_beyond};
+  return {err, v.bits(f), r.u.c.position, r.u.c.skipped_beyond};
+}
+
+outcome long_way(const std::string& text, std::size_t start, const fmtio::field& f, int k) {
+  record r(text, start);
+  target v;
+  return by_the_long_way(r, f, k, v);
 }
 
 // In place where it can be, the long way where it cannot.
 outcome in_place_first(const std::string& text, std::size_t start, const fmtio::field& f, int k) {
   record r(text, start);
-  std::uint32_t bits = 0xDEADBEEF;
-  const fmtio::item it = item_for(f, &bits);
-  if (fmtio::convert_in_place(&r.u.c, f, k, it)) return {0, bits, r.u.c.position, r.u.c.skipped_beyond};
-  char spare[256];
-  fmtio::field_text t{};
-  EXPECT_TRUE(fmtio::take_field(&r.u.c, f.w, true, spare, sizeof spare, &t));
-  const std::uint32_t err = fmtio::convert_field(&r.u.c, f, k, t.text, t.length, it);
-  std::free(t.heap);
-  return {err, bits, r.u.c.position, r.u.c.skipped_beyond};
+  target v;
+  if (fmtio::convert_in_place(&r.u.c, f, k, v.item(f)))
+    return {0, v.bits(f), r.u.c.position, r.u.c.skipped_beyond};
+  return by_the_long_way(r, f, k, v);
 }
 
 const fmtio::field real_field{format_kind::exponent_field, 11, 4, 0};
@@ -128,8 +142,8 @@ TEST(FieldInput, InPlaceAgreesWithTheLongWayOnGeneratedRecords) {
     ASSERT_EQ(in_place_first(text, start, f, k), want);
     {
       record r(text, start);
-      std::uint32_t bits = 0;
-      if (fmtio::convert_in_place(&r.u.c, f, k, item_for(f, &bits))) ++in_place;
+      target v;
+      if (fmtio::convert_in_place(&r.u.c, f, k, v.item(f))) ++in_place;
     }
   }
   // The comparison is only worth something when both ways are taken often.
