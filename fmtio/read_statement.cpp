@@ -29,22 +29,6 @@ int next_record(statement_context& ctx, connection* c) {
   }
 }
 
-// The control items of the next field's step: its skips and, when the walk
-// met the format end, the next record. Once per step, not per item.
-int begin_step(statement_context& ctx, connection* c) {
-  const format_step& step = format_next_step(c->format);
-  if (step.skip_before != 0) skip_right_input(c, step.skip_before);
-  if (step.failure == loop_failure::before_record)
-    return fail(ctx, c, runtime::msg::infinite_format_loop);
-  if (step.new_record) {
-    if (int err = next_record(ctx, c)) return err;
-    if (step.skip_after != 0) skip_right_input(c, step.skip_after);
-  }
-  if (step.failure == loop_failure::after_record)
-    return fail(ctx, c, runtime::msg::infinite_format_loop);
-  return 0;
-}
-
 // A field that is not taken where it stands: a character field, one that a
 // comma ends early, one completed with blanks, or one whose text is
 // invalid. Kept out of the usual item's path: all are rare.
@@ -67,12 +51,11 @@ int begin_step(statement_context& ctx, connection* c) {
 
 int transfer_item(statement_context& ctx, connection* c, const item& it) {
   format_control& fc = c->format;
-  // A field with uses left applies again with nothing in between.
-  if (format_uses_left(fc)) {
-    --fc.uses_left;
-  } else if (int err = begin_step(ctx, c)) {
+  // A new step's skips and new record work on the input record.
+  if (int err = format_take_step(
+          fc, [c](std::uint64_t n) { skip_right_input(c, n); }, [&] { return next_record(ctx, c); },
+          [&] { return fail(ctx, c, runtime::msg::infinite_format_loop); }))
     return err;
-  }
   const format_step& step = *fc.step;
   if (!field_takes(step.f, it)) return fail(ctx, c, runtime::msg::type_mismatch);
   if (step.f.kind != format_kind::character_field && convert_in_place(c, step.f, step.k, it))

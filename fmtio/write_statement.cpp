@@ -29,44 +29,31 @@ void advance_high_water(connection* c) {
   if (c->record_position - 1 > c->high_water) c->high_water = c->record_position - 1;
 }
 
-// The control items of the next field's step: its skips and, when the walk
-// met the format end, the record written and a new one begun. Once per
-// step, not per item.
-int begin_step(statement_context& ctx, connection* c) {
-  const format_step& step = format_next_step(c->format);
-  c->record_position += static_cast<std::int64_t>(step.skip_before);
-  if (step.failure == loop_failure::before_record)
-    return fail(ctx, c, runtime::msg::infinite_format_loop);
-  if (step.new_record) {
-    if (std::uint32_t err = write_record(c)) return fail(ctx, c, err);
-    begin_record(c);
-    c->record_position += static_cast<std::int64_t>(step.skip_after);
-  }
-  if (step.failure == loop_failure::after_record)
-    return fail(ctx, c, runtime::msg::infinite_format_loop);
-  return 0;
-}
-
 // The item type that a field kind writes: the integer field an integer,
 // the exponent field a real, the character field a character item.
 item_type written_type(format_kind kind) {
   static_assert(format_kind::exponent_field == format_kind{7} &&
                     format_kind::character_field == format_kind{8},
                 "the field kinds close the list");
-  static constexpr item_type by_kind[] = {item_type::none,    item_type::none, item_type::none,
-                                   item_type::none,    item_type::none, item_type::none,
-                                   item_type::integer, item_type::real, item_type::character};
+  static constexpr item_type by_kind[] = {
+      item_type::none, item_type::none,    item_type::none, item_type::none,     item_type::none,
+      item_type::none, item_type::integer, item_type::real, item_type::character};
   return by_kind[static_cast<std::size_t>(kind)];
 }
 
 int place_formatted(statement_context& ctx, connection* c, const item& it) {
   format_control& fc = c->format;
-  // A field with uses left applies again with nothing in between.
-  if (format_uses_left(fc)) {
-    --fc.uses_left;
-  } else if (int err = begin_step(ctx, c)) {
+  // A new step's skips move the record position; its new record writes
+  // this one and begins a blank one.
+  if (int err = format_take_step(
+          fc, [c](std::uint64_t n) { c->record_position += static_cast<std::int64_t>(n); },
+          [&] {
+            if (std::uint32_t err = write_record(c)) return fail(ctx, c, err);
+            begin_record(c);
+            return 0;
+          },
+          [&] { return fail(ctx, c, runtime::msg::infinite_format_loop); }))
     return err;
-  }
   const format_step& step = *fc.step;
   const field& f = step.f;
   if (it.type != written_type(f.kind)) return fail(ctx, c, runtime::msg::type_mismatch);
