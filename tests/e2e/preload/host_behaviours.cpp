@@ -172,7 +172,9 @@ int ftruncate(int fd, off_t length) {
     errno = EIO;
     return -1;
   }
+#ifdef RELERR_PRELOAD_IN_PROCESS
   output_cut.store(true);
+#endif
   return real(fd, length);
 }
 
