@@ -18,11 +18,16 @@ Start-up: on the shipped example (8 points) a single run lasts about a
 millisecond, so each round times a batch of runs of each program, the batches
 alternating in order, and the ratio is that of the batch times.
 
+Instructions: where valgrind is installed, one run on the table of 10^5
+points under callgrind gives the instructions a point, a count that does not
+depend on what else the machine is doing.
+
 Usage: python3 bench/e2e.py --build BUILD   (the build with -DRELERR_BUILD_BENCH=ON)
 """
 import argparse
 import os
 import random
+import re
 import shutil
 import statistics
 import subprocess
@@ -165,6 +170,24 @@ def start_up(args, relerr, floor, launcher, work):
           f"ratio {ratio:.2f} (min {low:.2f}, max {high:.2f})")
 
 
+def instructions(relerr, work, n=100_000):
+    """Instructions a point of one run on the table of n points, counted by
+    callgrind; None without valgrind."""
+    if shutil.which("valgrind") is None:
+        return None
+    source = os.path.join(work, f"in{n}.dat")
+    if not os.path.exists(source):
+        write_input(source, n, seed=n)
+    names = names_file(work, f"count{n}", source, f"out-count{n}.txt")
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", relerr],
+                          cwd=work, env=dict(os.environ, FOR_ACCEPT=names),
+                          capture_output=True, text=True)
+    found = re.search(r"Collected : (\d+)", done.stderr)
+    if done.returncode != 0 or not found:
+        sys.exit(f"relerr under callgrind failed with status {done.returncode}: {done.stderr}")
+    return int(found.group(1)) / n
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", required=True, help="build directory")
@@ -183,6 +206,9 @@ def main():
     with tempfile.TemporaryDirectory(prefix="relerr-e2e-") as work:
         end_to_end(args, relerr, floor, launcher, work)
         start_up(args, relerr, floor, launcher, work)
+        count = instructions(relerr, work)
+        if count is not None:
+            print(f"instructions a point at 10^5 points (callgrind): {count:.0f}")
 
 
 if __name__ == "__main__":
