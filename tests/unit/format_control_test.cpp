@@ -1,9 +1,9 @@
 // Format control on the program's own format programs: how many records a
 // statement of n items consumes, the scale factor in force after reversion,
-// and what the end of the item list executes; and on groups of one field,
-// which repeat without a walk of the program; and the walk with what it
-// learns of such groups against a plain walk of the same programs, on
-// generated programs.
+// and what the end of the item list executes; on groups of one field among
+// scale factors; the walk against a plain walk of the same programs, on
+// generated programs; and the plan that statements follow against the
+// plain walk, item by item.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -167,7 +167,7 @@ TEST(FormatControl, ANewProgramOnTheSameStateIsLookedAtAfresh) {
   EXPECT_EQ(d.scale_at_field, (std::vector<int>{1, 1, 1, 1}));
 }
 
-// The plain walk by the rules alone, learning nothing: a field with repeats
+// The plain walk by the rules alone: a field with repeats
 // left applies again; format_start and the first outermost group_start set
 // the reversion point; a group runs its repeat count; a scale factor holds
 // until the next one; format_end goes back to the reversion point.
@@ -236,8 +236,7 @@ struct plain_walk {
 };
 
 // A program of fields, scale factors and skips in groups nested up to three
-// deep; a group's body is often one field among scale factors, the kind that
-// repeats without a walk.
+// deep; a group's body is often one field among scale factors.
 std::vector<fmtio::format_item> generated_program(std::mt19937& rng) {
   auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   std::vector<fmtio::format_item> p{fmt::start()};
@@ -280,12 +279,11 @@ std::vector<fmtio::format_item> generated_program(std::mt19937& rng) {
   return p;
 }
 
-TEST(FormatControl, WhatTheWalkLearnsOfGroupsChangesNothingOnGeneratedPrograms) {
+TEST(FormatControl, TheWalkAgreesWithThePlainWalkOnGeneratedPrograms) {
   std::mt19937 rng(18);
   std::vector<std::vector<fmtio::format_item>> programs;
   for (int i = 0; i < 300; ++i) programs.push_back(generated_program(rng));
-  // One state for every statement, as a unit has: what is learnt of one
-  // program stays while the next statement runs the same one.
+  // One state for every statement, as a unit has.
   driver d(programs[0].data());
   plain_walk plain(programs[0].data());
   for (int statement = 0; statement < 1500; ++statement) {
