@@ -31,7 +31,8 @@ char file_name[80];
 
 constexpr char table_header[] = "   En(MeV)     SIGMA    S-ERROR  REL ERROR(%) ";
 
-// The elements of a table, made as their values arrive.
+// The elements of a table, made as their values come (a group of points at
+// a time).
 float& element(point_array& a, std::int64_t i) {
   float* p = a.at(static_cast<std::size_t>(i - 1));
   if (!p) runtime::issue_diagnostic(runtime::msg::no_memory, 0);
