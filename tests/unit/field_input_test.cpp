@@ -1,8 +1,9 @@
 // Numeric fields scanned where they stand against the long way (the field
-// taken by the comma rule and blank completion, then converted): the same
-// item bits, the same verdict, the same position and columns skipped, on a
-// table of fields that a comma, the record end or an invalid text takes off
-// the short way, and on generated records full of commas, blanks, signs,
+// taken by the comma rule and blank completion, then converted): that no
+// scanner accepts a text with a comma, which the short way rests on; and the
+// same item bits, the same verdict, the same position and columns skipped,
+// on a table of fields that a comma, the record end or an invalid text takes
+// off the short way, and on generated records full of commas, blanks, signs,
 // points, exponent letters and digits.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "fmtio/record_input.h"
 #include "unit/unit_state.h"
@@ -87,6 +89,36 @@ outcome in_place_first(const std::string& text, std::size_t start, const fmtio::
 
 const fmtio::field real_field{format_kind::exponent_field, 11, 4, 0};
 const fmtio::field count_field{format_kind::integer_field, 11, 1, 0};
+
+// What scanning in place rests on: a comma anywhere in a field's text, in
+// place of any character or added at either end, makes both scanners fail,
+// whatever the scale factor, digits and blank handling.
+TEST(FieldInput, NeitherScannerAcceptsAComma) {
+  const std::string fields[] = {" 1.0000E+06", " 1.000000+6", "  -3.25D-02", "       12.5",
+                                "      1 2 3", "    1.5q+10", "         -7", "+4", "9", "."};
+  for (const std::string& valid : fields) {
+    std::vector<std::string> texts{"," + valid, valid + ","};
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+      std::string t = valid;
+      t[i] = ',';
+      texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+      SCOPED_TRACE("'" + t + "'");
+      for (std::uint32_t options : {0u, fmtio::convert::ignore_blanks}) {
+        std::int32_t i = 0;
+        EXPECT_NE(fmtio::convert::scan_integer_field(t.data(), t.size(), options, &i),
+                  fmtio::convert::scan_status::ok);
+        for (int k : {-2, 0, 1, 3})
+          for (unsigned d : {0u, 4u, 9u}) {
+            float v = 0;
+            EXPECT_NE(fmtio::convert::scan_real_field(t.data(), t.size(), k, d, options, &v),
+                      fmtio::convert::scan_status::ok);
+          }
+      }
+    }
+  }
+}
 
 TEST(FieldInput, InPlaceTakesWhatTheCommaRuleTakes) {
   struct row {
