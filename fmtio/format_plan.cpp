@@ -74,6 +74,24 @@ void join_steps(format_control& fc) {
   fc.cycle_start = static_cast<std::uint8_t>(cycle_start);
 }
 
+// A cycle may be followed from any of its steps: it is turned to begin at
+// its new record, the steps before that taken into the lead-in, so that the
+// steps of one record join into one. (4(1PE11.4)) then plans as four fields,
+// then a new record and four fields again, where it was one field, then
+// three, then a new record and one.
+void begin_cycle_at_new_record(format_control& fc) {
+  const int start = fc.cycle_start;
+  const int length = fc.length - start;
+  int turn = 0;
+  while (turn < length && !fc.steps[start + turn].new_record) ++turn;
+  if (turn == 0 || turn == length || fc.length + turn > max_plan_steps) return;
+  // The lead-in gains the cycle's first `turn` steps; the cycle then runs
+  // from its step `turn` round to them again.
+  for (int i = 0; i < turn; ++i) fc.steps[fc.length + i] = fc.steps[start + i];
+  fc.cycle_start = static_cast<std::uint8_t>(start + turn);
+  fc.length = static_cast<std::uint8_t>(fc.length + turn);
+}
+
 void make_plan(format_control& fc, const format_item* program) {
   fc.planned = program;
   fc.complete = false;
@@ -97,6 +115,7 @@ void make_plan(format_control& fc, const format_item* program) {
       if (same_walk(s, began[j])) {
         fc.cycle_start = static_cast<std::uint8_t>(j);
         fc.complete = true;
+        begin_cycle_at_new_record(fc);
         join_steps(fc);
         return;
       }

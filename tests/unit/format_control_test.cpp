@@ -425,16 +425,15 @@ TEST(FormatControl, ThePlanTakesTheStepsOfThePlainWalk) {
   EXPECT_GT(walked, 0);
 }
 
-TEST(FormatControl, TheOwnProgramsArePlannedInAFewSteps) {
+TEST(FormatControl, TheOwnProgramsArePlannedAStepARecord) {
   struct row {
     const fmtio::format_item* program;
     int length;
     int cycle_start;
     std::uint64_t first_uses;
   };
-  // A row: its first field, then the other three as one step; the new
-  // record of a fifth item closes the cycle.
-  for (row r : {row{app::pairs_format, 2, 1, 6}, row{app::row_format, 3, 1, 1},
+  // A record's fields are one step: six of a table, four of a row.
+  for (row r : {row{app::pairs_format, 2, 1, 6}, row{app::row_format, 2, 1, 4},
                 row{app::count_out_format, 2, 1, 1}, row{app::name_format, 2, 1, 1}}) {
     auto fc = std::make_unique<fmtio::format_control>();
     fmtio::format_control_reset(*fc, r.program);
