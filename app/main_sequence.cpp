@@ -31,7 +31,8 @@ char file_name[80];
 
 constexpr char table_header[] = "   En(MeV)     SIGMA    S-ERROR  REL ERROR(%) ";
 
-// The elements of a table, made as their values arrive.
+// The elements of a table, made as their values come (a group of points at
+// a time).
 float& element(point_array& a, std::int64_t i) {
   float* p = a.at(static_cast<std::size_t>(i - 1));
   if (!p) runtime::issue_diagnostic(runtime::msg::no_memory, 0);
@@ -60,16 +61,30 @@ void skip_record(fmtio::statement_context& ctx) {
   fmtio::read_list_directed(ctx, 1);
 }
 
+// The points whose items go to a table's statement in one call.
+constexpr std::int64_t points_per_call = 64;
+
 // One statement of 2N items, alternating energy and second value, so that
-// reversion moves on to a new record after every six values.
+// reversion moves on to a new record after every six values. The items go
+// in groups, one call for each group of points.
 void read_table(fmtio::statement_context& ctx, std::int64_t n, point_array& second) {
   ctx.clear();
   fmtio::read_formatted(ctx, 1, pairs_format, {}, mark::more_items);
-  for (std::int64_t i = 1; i <= n; ++i) {
-    const item e = item::read_real(element(energy, i));
-    fmtio::read_formatted_more(ctx, {&e, 1}, mark::more_items);
-    const item s = item::read_real(element(second, i));
-    fmtio::read_formatted_more(ctx, {&s, 1}, mark::more_items);
+  item group[2 * points_per_call];
+  for (std::int64_t first = 1; first <= n; first += points_per_call) {
+    const std::int64_t last = n - first < points_per_call ? n : first + points_per_call - 1;
+    // Both columns reach the group's last point before any address in the
+    // group is taken, so that none of them moves while the group is read.
+    element(energy, last);
+    element(second, last);
+    float* const e = &element(energy, first);
+    float* const v = &element(second, first);
+    std::size_t count = 0;
+    for (std::int64_t i = 0; i <= last - first; ++i) {
+      group[count++] = item::read_real(e[i]);
+      group[count++] = item::read_real(v[i]);
+    }
+    fmtio::read_formatted_more(ctx, {group, count}, mark::more_items);
   }
   fmtio::read_formatted_more(ctx, {}, mark::end_of_list);
 }
@@ -104,11 +119,13 @@ void main_sequence() {
 
   // Double-precision quotient and product, one rounding to single when
   // stored; a zero divisor gives an infinity or a NaN and the run goes on.
+  // Both tables are whole here, so the column is made at once.
+  if (n > 0) element(rel_error, n);
   for (std::int64_t i = 1; i <= n; ++i) {
-    double q = static_cast<double>(sigma_error[static_cast<std::size_t>(i - 1)]) /
-               static_cast<double>(sigma[static_cast<std::size_t>(i - 1)]);
+    const auto at = static_cast<std::size_t>(i - 1);
+    double q = static_cast<double>(sigma_error[at]) / static_cast<double>(sigma[at]);
     double p = q * 100.0;
-    element(rel_error, i) = static_cast<float>(p);
+    *rel_error.at(at) = static_cast<float>(p);
   }
 
   {
@@ -123,15 +140,11 @@ void main_sequence() {
   }
   for (std::int64_t i = 1; i <= n; ++i) {
     const std::size_t at = static_cast<std::size_t>(i - 1);
-    const item e = item::write_real(energy[at]);
-    const item s = item::write_real(sigma[at]);
-    const item r = item::write_real(sigma_error[at]);
-    const item x = item::write_real(rel_error[at]);
+    // The four items of a row in one call, the statement whole in it.
+    const item row[] = {item::write_real(energy[at]), item::write_real(sigma[at]),
+                        item::write_real(sigma_error[at]), item::write_real(rel_error[at])};
     ctx.clear();
-    fmtio::write_formatted(ctx, 2, row_format, {&e, 1}, mark::more_items);
-    fmtio::write_formatted_more(ctx, {&s, 1}, mark::more_items);
-    fmtio::write_formatted_more(ctx, {&r, 1}, mark::more_items);
-    fmtio::write_formatted_more(ctx, {&x, 1}, mark::end_of_list);
+    fmtio::write_formatted(ctx, 2, row_format, row, mark::end_of_list);
   }
 
   runtime::stop_run("", 0);

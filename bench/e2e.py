@@ -1,25 +1,41 @@
 #!/usr/bin/env python3
 """End-to-end benchmark: relerr on generated tables of 10^4, 10^5 and 10^6
-points, against the floor program (bench/floor.cpp) that makes the same
-system calls and does no work of its own, measured in the same run.
+points, against the floor program (bench/floor.c) that makes the same system
+calls and does no work of its own; and the start-up of both on the shipped
+example.
 
-For every size it prints the time per point of relerr and of the floor, their
-ratio, and the peak resident memory of relerr with the bytes per point it
-works out at. The programs are started by the small launcher of
-bench/launch.cpp, which times them and takes the peak from wait4's rusage of
-that one child. Each program runs --repeat times; the fastest run counts, the
-peak memory is the largest seen.
+The two programs run in interleaved rounds, the order alternating from round
+to round, each writing an output file of its own that is removed before every
+run, so that neither inherits the other's file or the other's place in the
+round. Each round gives the ratio of relerr's time to the floor's; the
+benchmark prints the median of those ratios with their minimum and maximum,
+the median time per point of each program, and the peak resident memory of
+relerr with the bytes per point it works out at. The programs are started by
+the small launcher of bench/launch.cpp, which times them and takes the peak
+from wait4's rusage of that one child.
+
+Start-up: on the shipped example (8 points) a single run lasts about a
+millisecond, so each round times a batch of runs of each program, the batches
+alternating in order, and the ratio is that of the batch times.
+
+Instructions: where valgrind is installed, one run on the table of 10^5
+points under callgrind gives the instructions a point, a count that does not
+depend on what else the machine is doing.
 
 Usage: python3 bench/e2e.py --build BUILD   (the build with -DRELERR_BUILD_BENCH=ON)
 """
 import argparse
 import os
 import random
+import re
+import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
 
 SIZES = (10_000, 100_000, 1_000_000)
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def field(value):
@@ -59,8 +75,12 @@ def write_input(path, n, seed):
         f.write("\n".join(lines) + "\n")
 
 
-def run(launcher, command, names_file, workdir):
-    """Wall time in seconds and peak resident memory in KiB of one run."""
+def run(launcher, command, names_file, workdir, output):
+    """Wall time in seconds and peak resident memory in KiB of one run, which
+    writes `output` afresh."""
+    path = os.path.join(workdir, output)
+    if os.path.exists(path):
+        os.remove(path)
     done = subprocess.run([launcher, names_file] + command, cwd=workdir,
                           capture_output=True, text=True)
     if done.returncode != 0:
@@ -69,46 +89,126 @@ def run(launcher, command, names_file, workdir):
     return float(seconds), int(peak)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--build", required=True, help="build directory")
-    parser.add_argument("--repeat", type=int, default=3)
-    parser.add_argument("--sizes", default=",".join(map(str, SIZES)))
-    args = parser.parse_args()
-    build = os.path.abspath(args.build)
-    relerr = os.path.join(build, "relerr")
-    floor = os.path.join(build, "bench", "relerr_floor")
-    launcher = os.path.join(build, "bench", "relerr_launch")
-    sizes = [int(s) for s in args.sizes.split(",")]
+def names_file(workdir, tag, source, output):
+    path = os.path.join(workdir, f"names-{tag}")
+    with open(path, "w") as f:
+        f.write(f"{source}\n{output}\n")
+    return path
 
-    print(f"{'points':>9} {'relerr ns/pt':>13} {'floor ns/pt':>12} {'ratio':>6} "
-          f"{'peak KiB':>9} {'peak B/pt':>9} {'limit KiB':>9}")
+
+def spread(ratios):
+    """The median of the ratios with their minimum and maximum."""
+    return statistics.median(ratios), min(ratios), max(ratios)
+
+
+def rounds(count, relerr_run, floor_run):
+    """Runs the two in `count` rounds, the order alternating; returns the
+    results of each, round by round."""
+    mine, floors = [], []
+    for r in range(count):
+        if r % 2 == 0:
+            mine.append(relerr_run())
+            floors.append(floor_run())
+        else:
+            floors.append(floor_run())
+            mine.append(relerr_run())
+    return mine, floors
+
+
+def end_to_end(args, relerr, floor, launcher, work):
+    print(f"{'points':>9} {'relerr ns/pt':>13} {'floor ns/pt':>12} {'ratio':>6} {'min':>5} "
+          f"{'max':>5} {'peak KiB':>9} {'peak B/pt':>9} {'limit KiB':>9}")
     results = []
-    with tempfile.TemporaryDirectory(prefix="relerr-e2e-") as work:
-        for n in sizes:
-            source = os.path.join(work, f"in{n}.dat")
-            write_input(source, n, seed=n)
-            names = os.path.join(work, f"names{n}")
-            with open(names, "w") as f:
-                f.write(f"{source}\nout{n}.txt\n")
-            best, floor_best, peak = float("inf"), float("inf"), 0
-            for _ in range(args.repeat):
-                t, rss = run(launcher, [relerr], names, work)
-                best, peak = min(best, t), max(peak, rss)
-                t, _ = run(launcher, [floor, str(n)], names, work)
-                floor_best = min(floor_best, t)
-            size = os.path.getsize(os.path.join(work, f"out{n}.txt"))
-            if size != 35 + 48 + 46 * n:
-                sys.exit(f"relerr wrote {size} bytes for {n} points")
-            limit = (16 * n + 4 * 1024 * 1024) // 1024
-            results.append((n, best, peak))
-            print(f"{n:9d} {best / n * 1e9:13.0f} {floor_best / n * 1e9:12.0f} "
-                  f"{best / floor_best:6.2f} {peak:9d} {peak * 1024 / n:9.1f} {limit:9d}"
-                  f"{'' if peak <= limit else '  over the limit'}")
+    for n in args.sizes:
+        source = os.path.join(work, f"in{n}.dat")
+        write_input(source, n, seed=n)
+        mine_names = names_file(work, f"relerr{n}", source, f"out-relerr{n}.txt")
+        floor_names = names_file(work, f"floor{n}", source, f"out-floor{n}.txt")
+        mine, floors = rounds(
+            args.rounds,
+            lambda: run(launcher, [relerr], mine_names, work, f"out-relerr{n}.txt"),
+            lambda: run(launcher, [floor, str(n)], floor_names, work, f"out-floor{n}.txt"))
+        size = os.path.getsize(os.path.join(work, f"out-relerr{n}.txt"))
+        if size != 35 + 48 + 46 * n:
+            sys.exit(f"relerr wrote {size} bytes for {n} points")
+        ratio, low, high = spread([m[0] / f[0] for m, f in zip(mine, floors)])
+        t = statistics.median(m[0] for m in mine)
+        t_floor = statistics.median(f[0] for f in floors)
+        peak = max(m[1] for m in mine)
+        limit = (16 * n + 4 * 1024 * 1024) // 1024
+        results.append((n, t, peak))
+        print(f"{n:9d} {t / n * 1e9:13.0f} {t_floor / n * 1e9:12.0f} {ratio:6.2f} {low:5.2f} "
+              f"{high:5.2f} {peak:9d} {peak * 1024 / n:9.1f} {limit:9d}"
+              f"{'' if peak <= limit else '  over the limit'}")
     if len(results) >= 2:
         (n0, t0, m0), (n1, t1, m1) = results[-2], results[-1]
         print(f"from {n0} to {n1} points: {(t1 - t0) / (n1 - n0) * 1e9:.0f} ns and "
               f"{(m1 - m0) * 1024 / (n1 - n0):.1f} bytes per further point")
+
+
+def start_up(args, relerr, floor, launcher, work):
+    example = os.path.join(HERE, "..", "examples", "u238_capture.dat")
+    expected = os.path.join(HERE, "..", "examples", "u238_capture.expected")
+    source = os.path.join(work, "u238_capture.dat")
+    shutil.copyfile(example, source)
+    mine_names = names_file(work, "relerr-example", source, "out-relerr-example.txt")
+    floor_names = names_file(work, "floor-example", source, "out-floor-example.txt")
+
+    def batch(command, names, output):
+        return sum(run(launcher, command, names, work, output)[0] for _ in range(args.batch))
+
+    mine, floors = rounds(
+        args.rounds,
+        lambda: batch([relerr], mine_names, "out-relerr-example.txt"),
+        lambda: batch([floor, "8"], floor_names, "out-floor-example.txt"))
+    with open(os.path.join(work, "out-relerr-example.txt"), "rb") as a, open(expected, "rb") as b:
+        if a.read() != b.read():
+            sys.exit("relerr's table of the shipped example is not the expected one")
+    ratio, low, high = spread([m / f for m, f in zip(mine, floors)])
+    print(f"start-up on the shipped example: relerr {statistics.median(mine) / args.batch * 1e6:.0f} us, "
+          f"floor {statistics.median(floors) / args.batch * 1e6:.0f} us a run; "
+          f"ratio {ratio:.2f} (min {low:.2f}, max {high:.2f})")
+
+
+def instructions(relerr, work, n=100_000):
+    """Instructions a point of one run on the table of n points, counted by
+    callgrind; None without valgrind."""
+    if shutil.which("valgrind") is None:
+        return None
+    source = os.path.join(work, f"in{n}.dat")
+    if not os.path.exists(source):
+        write_input(source, n, seed=n)
+    names = names_file(work, f"count{n}", source, f"out-count{n}.txt")
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", relerr],
+                          cwd=work, env=dict(os.environ, FOR_ACCEPT=names),
+                          capture_output=True, text=True)
+    found = re.search(r"Collected : (\d+)", done.stderr)
+    if done.returncode != 0 or not found:
+        sys.exit(f"relerr under callgrind failed with status {done.returncode}: {done.stderr}")
+    return int(found.group(1)) / n
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--build", required=True, help="build directory")
+    parser.add_argument("--rounds", type=int, default=9, help="interleaved rounds (7 at least)")
+    parser.add_argument("--batch", type=int, default=20, help="runs a start-up round times")
+    parser.add_argument("--sizes", default=",".join(map(str, SIZES)))
+    args = parser.parse_args()
+    if args.rounds < 7:
+        parser.error("--rounds must be 7 or more")
+    args.sizes = [int(s) for s in args.sizes.split(",")]
+    build = os.path.abspath(args.build)
+    relerr = os.path.join(build, "relerr")
+    floor = os.path.join(build, "bench", "relerr_floor")
+    launcher = os.path.join(build, "bench", "relerr_launch")
+    print(f"{args.rounds} interleaved rounds; ratios relerr/floor: median, min, max")
+    with tempfile.TemporaryDirectory(prefix="relerr-e2e-") as work:
+        end_to_end(args, relerr, floor, launcher, work)
+        start_up(args, relerr, floor, launcher, work)
+        count = instructions(relerr, work)
+        if count is not None:
+            print(f"instructions a point at 10^5 points (callgrind): {count:.0f}")
 
 
 if __name__ == "__main__":

@@ -16,7 +16,7 @@
 
 namespace fmtio {
 
-void skip_right_input(connection* c, std::uint32_t n) {
+void skip_right_input(connection* c, std::uint64_t n) {
   if (c->skipped_beyond > 0) {
     c->skipped_beyond += n;
   } else if (c->record_end - c->position >= n) {

@@ -80,23 +80,11 @@ struct format_state {
   struct group_state {
     std::uint32_t remaining;
     std::size_t restart;
-    // A group whose body is one field among scale factors repeats that field
-    // with no walk. What the group holds is looked at once for the group
-    // that restarts at examined (0: not yet): after_field is the position
-    // just after its field (0 when the body is anything else), k the scale
-    // factor that a pass through its end back to the field leaves in force,
-    // when has_k says one is met at all.
-    std::size_t examined;
-    std::size_t after_field;
-    int k;
-    bool has_k;
   } groups[max_group_depth];
   bool field_seen;
 };
 
-// Resets the state for a new statement on this program. What was learnt of
-// the groups of the previous program is kept while the program stays the
-// same: a program is constant data, known by its address.
+// Resets the state for a new statement on this program.
 void format_reset(format_state& s, const format_item* program);
 
 enum class advance_result { field, format_end };

@@ -29,66 +29,44 @@ int next_record(statement_context& ctx, connection* c) {
   }
 }
 
-void skip_right(void* context, std::uint32_t n) {
-  skip_right_input(static_cast<connection*>(context), n);
-}
-
-// Format control reached the format end before the item's field: the
-// next record, and the walk from the reversion point. Kept out of the
-// usual item's path, like the copied field below: both are rare.
-[[gnu::noinline]] int next_record_and_field(statement_context& ctx, connection* c,
-                                            const positioner& pos) {
-  if (!c->format.field_seen) return fail(ctx, c, runtime::msg::infinite_format_loop);
-  if (int err = next_record(ctx, c)) return err;
-  if (format_advance(c->format, pos) == advance_result::format_end)
-    return fail(ctx, c, runtime::msg::infinite_format_loop);
-  return 0;
-}
-
 // A field that is not taken where it stands: a character field, one that a
-// comma ends early or one completed with blanks.
-[[gnu::noinline]] int transfer_copied(statement_context& ctx, connection* c, const field& f,
-                                      std::uint32_t w, bool character, const item& it) {
+// comma ends early, one completed with blanks, or one whose text is
+// invalid. Kept out of the usual item's path: all are rare.
+[[gnu::noinline]] int transfer_copied(statement_context& ctx, connection* c, const field& f, int k,
+                                      const item& it) {
+  const bool character = f.kind == format_kind::character_field;
+  const std::uint32_t w =
+      !character ? f.w : it.length > 0 ? static_cast<std::uint32_t>(it.length) : 0;
   // Room for every field of this program (file names are 80 columns); a
   // wider blank-completed field takes its copy from the heap.
   char spare[256];
   field_text t{};
   if (!take_field(c, w, !character, spare, sizeof spare, &t))
     return fail(ctx, c, runtime::msg::no_memory);
-  std::uint32_t err = convert_field(c, f, c->format.k, t.text, t.length, it);
+  std::uint32_t err = convert_field(c, f, k, t.text, t.length, it);
   if (t.heap) std::free(t.heap);
   if (err != 0) return fail(ctx, c, err);
   return 0;
 }
 
 int transfer_item(statement_context& ctx, connection* c, const item& it) {
-  const positioner pos{skip_right, c};
-  // A field with repeats left applies again without a walk of the program.
-  if (format_repeats_left(c->format)) {
-    --c->format.remaining;
-  } else if (format_advance(c->format, pos) == advance_result::format_end) {
-    if (int err = next_record_and_field(ctx, c, pos)) return err;
-  }
-  const field& f = c->format.current;
-  if (!field_takes(f, it)) return fail(ctx, c, runtime::msg::type_mismatch);
-  const bool character = f.kind == format_kind::character_field;
-  const std::uint32_t w = !character ? f.w : it.length > 0 ? static_cast<std::uint32_t>(it.length) : 0;
-  // The usual numeric field is scanned where it stands, with no copy to
-  // make or give back; a real one goes straight to the scanner.
-  if (const char* text = nullptr; !character && take_whole_field(c, w, true, &text)) {
-    if (f.kind == format_kind::exponent_field) {
-      if (scan_real_item(c, f, c->format.k, text, w, it) != convert::scan_status::ok)
-        return fail(ctx, c, runtime::msg::input_conversion);
-      return 0;
-    }
-    if (std::uint32_t err = convert_field(c, f, c->format.k, text, w, it)) return fail(ctx, c, err);
+  format_control& fc = c->format;
+  // A new step's skips and new record work on the input record.
+  if (int err = format_take_step(
+          fc, [c](std::uint64_t n) { skip_right_input(c, n); }, [&] { return next_record(ctx, c); },
+          [&] { return fail(ctx, c, runtime::msg::infinite_format_loop); }))
+    return err;
+  const format_step& step = *fc.step;
+  if (!field_takes(step.f, it)) return fail(ctx, c, runtime::msg::type_mismatch);
+  if (step.f.kind != format_kind::character_field && convert_in_place(c, step.f, step.k, it))
     return 0;
-  }
-  return transfer_copied(ctx, c, f, w, character, it);
+  return transfer_copied(ctx, c, step.f, step.k, it);
 }
 
 void end_statement(statement_context& ctx, connection* c) {
-  if (!format_repeats_left(c->format)) format_advance(c->format, positioner{skip_right, c});
+  // The control items before the next field are executed; no record is
+  // begun, and the rest of this one is abandoned.
+  if (const std::uint64_t n = format_end_of_list_skip(c->format)) skip_right_input(c, n);
   release_unit(c);
   ctx.clear();
 }
@@ -110,6 +88,8 @@ int begin_input(statement_context& ctx, std::int32_t unit, statement_options opt
   // The unit takes formatted sequential input: every connection here is one.
   ctx.unit = c;
   *out = c;
+  // Input fills the buffer that output records are built in.
+  c->clean_from = 0;
   return next_record(ctx, c);
 }
 
@@ -119,7 +99,7 @@ int read_formatted(statement_context& ctx, std::int32_t unit, const format_item*
                    items first, mark m, statement_options options) {
   connection* c = nullptr;
   if (int err = begin_input(ctx, unit, options, &c)) return err;
-  format_reset(c->format, program);
+  format_control_reset(c->format, program);
   ctx.list_directed = false;
   return transfer_all(ctx, first, m);
 }

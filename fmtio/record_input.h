@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fmtio/convert/integer_scan.h"
 #include "fmtio/convert/real_scan.h"
 #include "fmtio/unit.h"
 #include "platform/platform.h"
@@ -55,7 +56,7 @@ get_result next_input_record(connection* c, std::uint32_t* error);
 
 // skip_right on input: beyond the record end the position stays at the end
 // and the columns are counted as skipped.
-void skip_right_input(connection* c, std::uint32_t n);
+void skip_right_input(connection* c, std::uint64_t n);
 
 // Whether any of the eight bytes at p is a comma. A byte equal to the comma
 // is zero after the exclusive or, and a word with a zero byte has a borrow
@@ -128,6 +129,29 @@ inline convert::scan_status scan_real_item(const connection* c, const field& f, 
       convert::scan_real_field(text, length, k, f.d, scan_options(c), &v);
   *static_cast<float*>(it.address) = v;
   return status;
+}
+
+// The usual numeric field, taken and converted where it stands: w columns
+// all inside the record, scanned in place. A comma would end the field
+// early, but neither scanner accepts a comma anywhere in its text, so a
+// scan that succeeds has met none and took the very text that the comma
+// rule takes; any other field (short, ended by a comma, or simply invalid)
+// is left to take_field and convert_field, with nothing moved: true when
+// the field was taken, the position moved past it and the item stored.
+inline bool convert_in_place(connection* c, const field& f, int k, const item& it) {
+  const std::size_t start = c->position;
+  if (c->record_end - start < f.w) return false;
+  const char* text = c->buffer + start;
+  if (f.kind == format_kind::exponent_field) {
+    if (scan_real_item(c, f, k, text, f.w, it) != convert::scan_status::ok) return false;
+  } else {
+    std::int32_t v = 0;
+    if (convert::scan_integer_field(text, f.w, scan_options(c), &v) != convert::scan_status::ok)
+      return false;
+    *static_cast<std::int32_t*>(it.address) = v;
+  }
+  c->position = start + f.w;
+  return true;
 }
 
 // Converts the field's text into the item by field kind, with the unit's

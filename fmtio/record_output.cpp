@@ -1,7 +1,8 @@
 // Record output: the record of a WRITE is built in place at the start of
-// the unit's buffer, begun blank over record_size - 1 columns, extended on
-// demand, and written as columns 1 to the highest column written followed by
-// CR LF. Each record is handed to the system in one write before the
+// the unit's buffer, begun blank over record_size - 1 columns (only the
+// columns the last record dirtied need blanking again), extended on
+// demand, and written as columns 1 to the highest column written followed
+// by CR LF. Each record is handed to the system in one write before the
 // statement returns; nothing is held back. Should the system take fewer
 // bytes than it was given, the rest follows until the whole record is out or
 // the system reports an error, so no record is ever cut short silently. A
@@ -79,6 +80,8 @@ std::uint32_t put_record_to(connection* c, Sink& sink, bool end_after) {
   if (!write_until_taken(c, sink, c->buffer, length + 2)) return runtime::msg::write_error;
   if (cut && end_after && !end_pending_file(c, sink)) return runtime::msg::write_error;
   ++c->record_count;
+  // Beyond the record and its CR LF the area is as blank as it was begun.
+  c->clean_from = static_cast<std::int64_t>(length) + 3;
   return 0;
 }
 
@@ -118,7 +121,14 @@ struct counted_handle {
 void begin_record(connection* c) {
   c->record_position = 1;
   c->record_limit = c->record_size - 1;
-  std::memset(c->buffer, ' ', static_cast<std::size_t>(c->record_limit));
+  // Only what the last record written dirtied needs blanks again: its
+  // columns and its terminator. What a connection holds before its first
+  // record, and what a failed statement or an input statement left, is
+  // blanked whole.
+  std::int64_t dirty = c->record_limit;
+  if (c->record_count > 0 && c->clean_from > 0 && c->clean_from - 1 < dirty) dirty = c->clean_from - 1;
+  std::memset(c->buffer, ' ', static_cast<std::size_t>(dirty));
+  c->clean_from = 0;
   c->high_water = 0;
 }
 

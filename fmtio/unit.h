@@ -12,6 +12,7 @@
 
 #include "fmtio/device_names.h"
 #include "fmtio/format.h"
+#include "fmtio/format_plan.h"
 #include "fmtio/statement.h"
 #include "platform/platform.h"
 
@@ -73,8 +74,12 @@ struct connection {
   std::int64_t high_water;
   std::int64_t record_count;
   bool leading_blank_pending;
+  // After a record written, columns from here to record_size - 1 are known
+  // blank (0: nothing known), so that the next record re-blanks only the
+  // columns the last one dirtied.
+  std::int64_t clean_from;
 
-  format_state format;
+  format_control format;
 };
 
 enum class statement_kind { read, write, open, close };

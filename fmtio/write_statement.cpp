@@ -14,6 +14,7 @@
 #include "fmtio/convert/integer_format.h"
 #include "fmtio/record_output.h"
 #include "runtime/catalogue.h"
+#include "runtime/io_gate.h"
 
 namespace fmtio {
 namespace {
@@ -24,40 +25,38 @@ int fail(statement_context& ctx, connection* c, std::uint32_t id) {
   return fail_statement(after_failure::release, id, c);
 }
 
-void skip_right(void* context, std::uint32_t n) {
-  static_cast<connection*>(context)->record_position += n;
-}
-
 void advance_high_water(connection* c) {
   if (c->record_position - 1 > c->high_water) c->high_water = c->record_position - 1;
 }
 
-// Format control reached the format end before the item's field: the
-// record is written, a new one begun, and the walk goes on from the
-// reversion point. Kept out of the usual item's path: it is rare.
-[[gnu::noinline]] int next_record_and_field(statement_context& ctx, connection* c,
-                                            const positioner& pos) {
-  if (!c->format.field_seen) return fail(ctx, c, runtime::msg::infinite_format_loop);
-  if (std::uint32_t err = write_record(c)) return fail(ctx, c, err);
-  begin_record(c);
-  if (format_advance(c->format, pos) == advance_result::format_end)
-    return fail(ctx, c, runtime::msg::infinite_format_loop);
-  return 0;
+// The item type that a field kind writes: the integer field an integer,
+// the exponent field a real, the character field a character item.
+item_type written_type(format_kind kind) {
+  static_assert(format_kind::exponent_field == format_kind{7} &&
+                    format_kind::character_field == format_kind{8},
+                "the field kinds close the list");
+  static constexpr item_type by_kind[] = {
+      item_type::none, item_type::none,    item_type::none, item_type::none,     item_type::none,
+      item_type::none, item_type::integer, item_type::real, item_type::character};
+  return by_kind[static_cast<std::size_t>(kind)];
 }
 
 int place_formatted(statement_context& ctx, connection* c, const item& it) {
-  const positioner pos{skip_right, c};
-  // A field with repeats left applies again without a walk of the program.
-  if (format_repeats_left(c->format)) {
-    --c->format.remaining;
-  } else if (format_advance(c->format, pos) == advance_result::format_end) {
-    if (int err = next_record_and_field(ctx, c, pos)) return err;
-  }
-  const field& f = c->format.current;
-  if ((f.kind == format_kind::integer_field && it.type != item_type::integer) ||
-      (f.kind == format_kind::exponent_field && it.type != item_type::real) ||
-      (f.kind == format_kind::character_field && it.type != item_type::character))
-    return fail(ctx, c, runtime::msg::type_mismatch);
+  format_control& fc = c->format;
+  // A new step's skips move the record position; its new record writes
+  // this one and begins a blank one.
+  if (int err = format_take_step(
+          fc, [c](std::uint64_t n) { c->record_position += static_cast<std::int64_t>(n); },
+          [&] {
+            if (std::uint32_t err = write_record(c)) return fail(ctx, c, err);
+            begin_record(c);
+            return 0;
+          },
+          [&] { return fail(ctx, c, runtime::msg::infinite_format_loop); }))
+    return err;
+  const format_step& step = *fc.step;
+  const field& f = step.f;
+  if (it.type != written_type(f.kind)) return fail(ctx, c, runtime::msg::type_mismatch);
   const std::int64_t w =
       f.kind == format_kind::character_field ? (it.length > 0 ? it.length : 0) : f.w;
   if (!room_for(c, w)) return fail(ctx, c, runtime::msg::record_overflow);
@@ -74,7 +73,7 @@ int place_formatted(statement_context& ctx, connection* c, const item& it) {
     default: {
       std::uint32_t bits;
       std::memcpy(&bits, &it.real, sizeof bits);
-      status = convert::format_exponent_field(bits, static_cast<int>(w), c->format.k, f.d, f.e,
+      status = convert::format_exponent_field(bits, static_cast<int>(w), step.k, f.d, f.e,
                                               0, dest);
       break;
     }
@@ -109,8 +108,8 @@ int place_list_directed(statement_context& ctx, connection* c, const item& it) {
 int end_statement(statement_context& ctx, connection* c) {
   // Control items before the next field are executed; format_end here
   // begins no new record.
-  if (!ctx.list_directed && !format_repeats_left(c->format))
-    format_advance(c->format, positioner{skip_right, c});
+  if (!ctx.list_directed)
+    c->record_position += static_cast<std::int64_t>(format_end_of_list_skip(c->format));
   if (std::uint32_t err = write_record(c)) return fail(ctx, c, err);
   release_unit(c);
   ctx.clear();
@@ -119,9 +118,12 @@ int end_statement(statement_context& ctx, connection* c) {
 
 int transfer_all(statement_context& ctx, items list, mark m) {
   connection* c = ctx.unit;
-  for (const item& it : list) {
-    int err = ctx.list_directed ? place_list_directed(ctx, c, it) : place_formatted(ctx, c, it);
-    if (err) return err;
+  if (ctx.list_directed) {
+    for (const item& it : list)
+      if (int err = place_list_directed(ctx, c, it)) return err;
+  } else {
+    for (const item& it : list)
+      if (int err = place_formatted(ctx, c, it)) return err;
   }
   if (m == mark::end_of_list) return end_statement(ctx, c);
   return 0;
@@ -142,12 +144,29 @@ int begin_output(statement_context& ctx, std::int32_t unit, statement_options op
   return 0;
 }
 
+// One pass of the I/O gate for a statement that ends within the call.
+struct whole_statement_gate {
+  const bool held;
+  explicit whole_statement_gate(mark m) : held(m == mark::end_of_list) {
+    if (held) runtime::io_gate_enter();
+  }
+  ~whole_statement_gate() {
+    if (held) runtime::io_gate_leave();
+  }
+  whole_statement_gate(const whole_statement_gate&) = delete;
+  whole_statement_gate& operator=(const whole_statement_gate&) = delete;
+};
+
 }  // namespace
 
 int write_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
                     items first, mark m, statement_options options) {
+  // A statement whole in one call passes the I/O gate once, around its
+  // claim and its record together; the passes within are the same
+  // thread's again and cost no locked operation.
+  const whole_statement_gate gate(m);
   if (int err = begin_output(ctx, unit, options, false)) return err;
-  format_reset(ctx.unit->format, program);
+  format_control_reset(ctx.unit->format, program);
   return transfer_all(ctx, first, m);
 }
 
@@ -158,6 +177,7 @@ int write_formatted_more(statement_context& ctx, items more, mark m) {
 
 int write_list_directed(statement_context& ctx, std::int32_t unit, items first, mark m,
                         statement_options options) {
+  const whole_statement_gate gate(m);
   if (int err = begin_output(ctx, unit, options, true)) return err;
   return transfer_all(ctx, first, m);
 }

@@ -26,7 +26,10 @@
 
 #if defined(RELERR_SYSTEM_LINUX)
 #include <climits>
-#include <pthread.h>
+#include <sys/resource.h>
+
+// Where the C library's start-up found the initial thread's stack.
+extern "C" void* __libc_stack_end;
 #elif defined(RELERR_SYSTEM_MACOS)
 #include <mach-o/dyld.h>
 #include <pthread.h>
@@ -108,16 +111,91 @@ const char* errno_text(int code, char* buf, std::size_t size) {
   return text;
 }
 
+#if defined(RELERR_SYSTEM_LINUX)
+namespace {
+
+// The address ranges at the starts of the lines of /proc/self/maps, read
+// as they come, a line split between two reads included.
+struct maps_lines {
+  int part = 0;  // 0: the range's start, 1: its end, 2: the rest of the line
+  std::uintptr_t from = 0;
+  std::uintptr_t to = 0;
+
+  static int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  }
+  // Calls range(from, to) for every line whose range was read whole; stops
+  // and returns true when range does.
+  template <typename Range>
+  bool scan(const char* p, const char* end, Range range) {
+    while (p < end) {
+      if (part == 2) {
+        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        if (!lf) return false;
+        p = static_cast<const char*>(lf) + 1;
+        *this = maps_lines{};
+        continue;
+      }
+      const char c = *p++;
+      const int v = hex_value(c);
+      if (v >= 0) {
+        (part == 0 ? from : to) = (part == 0 ? from : to) * 16 + static_cast<std::uintptr_t>(v);
+        continue;
+      }
+      if (part == 0 && c == '-') {
+        part = 1;
+        continue;
+      }
+      const bool whole = part == 1;
+      const std::uintptr_t start = from, stop = to;
+      part = 2;
+      if (c == '\n') *this = maps_lines{};
+      if (whole && range(start, stop)) return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+#endif
+
 std::uintptr_t main_thread_stack_low() {
 #if defined(RELERR_SYSTEM_LINUX)
+  // What the C library's pthread_getattr_np reports for the initial thread,
+  // worked out as it does but without its stdio and scanf, which cost a
+  // third of the program's start-up: the stack ends with the page that holds
+  // the C library's stack end; it reaches down by the stack limit less what
+  // its mapping holds above that page, in whole pages, and no further than
+  // the end of the mapping below it.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0) return 0;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto stack_end_at = reinterpret_cast<std::uintptr_t>(__libc_stack_end);
+  const std::uintptr_t top = (stack_end_at & -page) + page;
+  const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
   std::uintptr_t low_end = 0;
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-    void* low = nullptr;
-    std::size_t size = 0;
-    if (pthread_attr_getstack(&attr, &low, &size) == 0) low_end = reinterpret_cast<std::uintptr_t>(low);
-    pthread_attr_destroy(&attr);
+  std::uintptr_t last_to = 0;
+  maps_lines lines;
+  auto range = [&](std::uintptr_t from, std::uintptr_t to) {
+    if (from <= stack_end_at && stack_end_at < to) {
+      std::uintptr_t size = (static_cast<std::uintptr_t>(limit.rlim_cur) - (to - top)) & -page;
+      if (size > top - last_to) size = top - last_to;
+      low_end = top - size;
+      return true;
+    }
+    last_to = to;
+    return false;
+  };
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || lines.scan(chunk, chunk + got, range)) break;
   }
+  ::close(fd);
   return low_end;
 #elif defined(RELERR_SYSTEM_MACOS)
   // The system gives the top of the stack, which grows down from there.

@@ -1,17 +1,19 @@
 // Format control on the program's own format programs: how many records a
 // statement of n items consumes, the scale factor in force after reversion,
-// and what the end of the item list executes; and on groups of one field,
-// which repeat without a walk of the program; and the walk with what it
-// learns of such groups against a plain walk of the same programs, on
-// generated programs.
+// and what the end of the item list executes; on groups of one field among
+// scale factors; the walk against a plain walk of the same programs, on
+// generated programs; and the plan that statements follow against the
+// plain walk, item by item.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "app/formats.h"
 #include "fmtio/format.h"
+#include "fmtio/format_plan.h"
 
 namespace {
 
@@ -165,7 +167,7 @@ TEST(FormatControl, ANewProgramOnTheSameStateIsLookedAtAfresh) {
   EXPECT_EQ(d.scale_at_field, (std::vector<int>{1, 1, 1, 1}));
 }
 
-// The plain walk by the rules alone, learning nothing: a field with repeats
+// The plain walk by the rules alone: a field with repeats
 // left applies again; format_start and the first outermost group_start set
 // the reversion point; a group runs its repeat count; a scale factor holds
 // until the next one; format_end goes back to the reversion point.
@@ -234,8 +236,7 @@ struct plain_walk {
 };
 
 // A program of fields, scale factors and skips in groups nested up to three
-// deep; a group's body is often one field among scale factors, the kind that
-// repeats without a walk.
+// deep; a group's body is often one field among scale factors.
 std::vector<fmtio::format_item> generated_program(std::mt19937& rng) {
   auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   std::vector<fmtio::format_item> p{fmt::start()};
@@ -278,12 +279,11 @@ std::vector<fmtio::format_item> generated_program(std::mt19937& rng) {
   return p;
 }
 
-TEST(FormatControl, WhatTheWalkLearnsOfGroupsChangesNothingOnGeneratedPrograms) {
+TEST(FormatControl, TheWalkAgreesWithThePlainWalkOnGeneratedPrograms) {
   std::mt19937 rng(18);
   std::vector<std::vector<fmtio::format_item>> programs;
   for (int i = 0; i < 300; ++i) programs.push_back(generated_program(rng));
-  // One state for every statement, as a unit has: what is learnt of one
-  // program stays while the next statement runs the same one.
+  // One state for every statement, as a unit has.
   driver d(programs[0].data());
   plain_walk plain(programs[0].data());
   for (int statement = 0; statement < 1500; ++statement) {
@@ -309,6 +309,139 @@ TEST(FormatControl, WhatTheWalkLearnsOfGroupsChangesNothingOnGeneratedPrograms) 
       ASSERT_EQ(d.s.current.d, plain.current.d);
       ASSERT_EQ(fmtio::format_repeats_left(d.s), plain.remaining >= 2);
     }
+  }
+}
+
+// What one item of a statement meets, as a driver sees it: the columns
+// skipped before the field (or before the format end), whether a new record
+// came first and the columns skipped in it, a format loop, and the field
+// with its scale factor.
+struct item_walk {
+  std::uint64_t before = 0;
+  bool new_record = false;
+  std::uint64_t after = 0;
+  fmtio::loop_failure failure = fmtio::loop_failure::none;
+  int k = 0;
+  format_kind kind{};
+  std::uint32_t w = 0;
+  std::uint8_t d = 0;
+  bool operator==(const item_walk&) const = default;
+};
+
+std::uint64_t sum(const std::vector<unsigned>& v) {
+  std::uint64_t total = 0;
+  for (unsigned n : v) total += n;
+  return total;
+}
+
+// The item by the plain walk, as the statements took it item by item.
+item_walk plain_item(plain_walk& p) {
+  item_walk got;
+  std::vector<unsigned> skips;
+  if (p.advance(skips) == advance_result::format_end) {
+    got.before = sum(skips);
+    if (!p.field_seen) {
+      got.failure = fmtio::loop_failure::before_record;
+      return got;
+    }
+    got.new_record = true;
+    skips.clear();
+    if (p.advance(skips) == advance_result::format_end) {
+      got.after = sum(skips);
+      got.failure = fmtio::loop_failure::after_record;
+      return got;
+    }
+    got.after = sum(skips);
+  } else {
+    got.before = sum(skips);
+  }
+  got.k = p.k;
+  got.kind = p.current.kind;
+  got.w = p.current.w;
+  got.d = p.current.d;
+  return got;
+}
+
+// The item by the plan, as the statements take it now.
+item_walk planned_item(fmtio::format_control& fc) {
+  item_walk got;
+  const fmtio::format_step* step = fc.step;
+  if (fmtio::format_uses_left(fc)) {
+    --fc.uses_left;
+  } else {
+    step = &fmtio::format_next_step(fc);
+    got.before = step->skip_before;
+    got.new_record = step->new_record;
+    got.after = step->skip_after;
+    got.failure = step->failure;
+    if (step->failure != fmtio::loop_failure::none) return got;
+  }
+  got.k = step->k;
+  got.kind = step->f.kind;
+  got.w = step->f.w;
+  got.d = step->f.d;
+  return got;
+}
+
+// The plan against the plain walk, item by item and at the end of the list,
+// on generated programs (some of them too long to plan, some without a
+// field), and on the program's own five; one format control for every
+// statement, as a unit has, so that plans are kept and replaced.
+TEST(FormatControl, ThePlanTakesTheStepsOfThePlainWalk) {
+  std::mt19937 rng(25);
+  std::vector<std::vector<fmtio::format_item>> programs;
+  for (int i = 0; i < 300; ++i) programs.push_back(generated_program(rng));
+  for (const fmtio::format_item* own : {app::name_format, app::count_in_format, app::pairs_format,
+                                        app::count_out_format, app::row_format}) {
+    std::vector<fmtio::format_item> p;
+    for (const fmtio::format_item* it = own;; ++it) {
+      p.push_back(*it);
+      if (it->kind == format_kind::format_end) break;
+    }
+    programs.push_back(p);
+  }
+  auto fc = std::make_unique<fmtio::format_control>();
+  int planned = 0, walked = 0;
+  for (int statement = 0; statement < 3000; ++statement) {
+    const auto& p = programs[statement < 1000 ? statement % programs.size() : rng() % programs.size()];
+    fmtio::format_control_reset(*fc, p.data());
+    (fc->complete ? planned : walked) += 1;
+    plain_walk plain(p.data());
+    const int items = static_cast<int>(rng() % 60);
+    bool failed = false;
+    for (int item = 0; item < items && !failed; ++item) {
+      SCOPED_TRACE(testing::Message() << "statement " << statement << " item " << item);
+      const item_walk want = plain_item(plain);
+      ASSERT_EQ(planned_item(*fc), want);
+      failed = want.failure != fmtio::loop_failure::none;
+    }
+    if (failed) continue;
+    // The end of the list: the control items before the next field.
+    std::vector<unsigned> skips;
+    if (plain.remaining < 2) plain.advance(skips);
+    ASSERT_EQ(fmtio::format_end_of_list_skip(*fc), sum(skips)) << "statement " << statement;
+  }
+  EXPECT_GT(planned, 0);
+  EXPECT_GT(walked, 0);
+}
+
+TEST(FormatControl, TheOwnProgramsArePlannedAStepARecord) {
+  struct row {
+    const fmtio::format_item* program;
+    int length;
+    int cycle_start;
+    std::uint64_t first_uses;
+  };
+  // A record's fields are one step: six of a table, four of a row.
+  for (row r : {row{app::pairs_format, 2, 1, 6}, row{app::row_format, 2, 1, 4},
+                row{app::count_out_format, 2, 1, 1}, row{app::name_format, 2, 1, 1}}) {
+    auto fc = std::make_unique<fmtio::format_control>();
+    fmtio::format_control_reset(*fc, r.program);
+    ASSERT_TRUE(fc->complete);
+    EXPECT_EQ(fc->length, r.length);
+    EXPECT_EQ(fc->cycle_start, r.cycle_start);
+    EXPECT_EQ(fc->steps[0].uses, r.first_uses);
+    EXPECT_TRUE(fc->steps[fc->length - 1].new_record);
   }
 }
 

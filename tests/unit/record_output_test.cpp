@@ -72,6 +72,24 @@ TEST(RecordOutput, ColumnsUpToTheLastFieldAndCrLfInOneWrite) {
   EXPECT_EQ(u.c.record_count, 2);
 }
 
+// A record re-blanks only what the last one dirtied: columns a shorter
+// record passes over, and where the last one's CR LF stood, are blanks.
+TEST(RecordOutput, AShorterRecordAfterALongerOneHoldsNothingOfIt) {
+  unit_state u(8192);
+  scripted_sink s;
+  fmtio::begin_record(&u.c);
+  place(u.c, 1, std::string(60, 'x'));
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  fmtio::begin_record(&u.c);
+  place(u.c, 30, "ab");
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  fmtio::begin_record(&u.c);
+  place(u.c, 62, "c");
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  EXPECT_EQ(s.written, std::string(60, 'x') + "\r\n" + std::string(29, ' ') + "ab\r\n" +
+                           std::string(61, ' ') + "c\r\n");
+}
+
 TEST(RecordOutput, TheRecordAreaGrowsBlankForFieldsBeyondIt) {
   unit_state u(8192);
   scripted_sink s;

@@ -17,7 +17,8 @@
 //   fault_at_size=n  an allocation of n bytes faults while the allocator's
 //                    lock is held (every allocation takes that lock, as the
 //                    C library's does)
-//   break_in_stop    the first close of a file (the closing of the units at
+//   break_in_stop    the first close of a file after the output file was
+//                    cut at its first record (the closing of the units at
 //                    the end of the run) sends control-BREAK to the program
 //                    and gives its event thread time to begin; that
 //                    thread's writes to the error stream then take long, so
@@ -90,6 +91,7 @@ int forward_fcntl(const char* name, int fd, int cmd, void* arg) {
 pthread_mutex_t allocator_lock = PTHREAD_MUTEX_INITIALIZER;
 std::size_t fault_size = 0;
 bool break_in_stop = false;
+std::atomic<bool> output_cut{false};
 std::atomic<bool> break_sent{false};
 int* volatile nowhere = nullptr;
 
@@ -151,7 +153,7 @@ ssize_t read(int fd, void* buf, size_t n) {
 int close(int fd) {
   static auto real = next_symbol<int (*)(int)>("close");
 #ifdef RELERR_PRELOAD_IN_PROCESS
-  if (break_in_stop && fd > 2 && !break_sent.exchange(true)) {
+  if (break_in_stop && fd > 2 && output_cut.load() && !break_sent.exchange(true)) {
     kill(getpid(), SIGQUIT);
     sleep_ms(100);
   }
@@ -170,6 +172,9 @@ int ftruncate(int fd, off_t length) {
     errno = EIO;
     return -1;
   }
+#ifdef RELERR_PRELOAD_IN_PROCESS
+  output_cut.store(true);
+#endif
   return real(fd, length);
 }
 
