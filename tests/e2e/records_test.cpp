@@ -1,6 +1,7 @@
 // End to end: how the program's records look from outside. Input: line
 // ends, the last line without terminator, empty and Ctrl-Z files, very long
-// lines, long and empty name lines, a conversion error. Output: the shape of
+// lines and lines longer than any record, long and empty name lines, a
+// conversion error. Output: the shape of
 // every record, the prompts on a redirected standard output, a full device.
 // What becomes of an existing output file (a longer one, a read-only one)
 // is the units' affair and is tested with them.
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -191,6 +193,56 @@ TEST(RecordsEndToEnd, VeryLongRecordsAreReadWhole) {
     auto r = d.run(c.input);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(d.output(), four_point_table);
+  }
+}
+
+// A line longer than the longest record (128 MiB) is no record of a table:
+// the run ends with 22 as soon as the limit is passed, whether the line is
+// skipped (the title) or read (the count), and the memory the program held
+// stays within a small multiple of the limit (an allocator may keep the
+// smaller buffers it gave up), far below the line. A device that never ends
+// a line ends the same way, for the names too, instead of filling the
+// memory.
+TEST(RecordsEndToEnd, ALineLongerThanTheLongestRecordEndsTheRunWithBoundedMemory) {
+  constexpr long mib = 1L << 20;
+  const long line_length = 512 * mib;
+  struct row {
+    std::string before;  // the lines before the long one
+    const char* why;
+  };
+  for (const row& c : {row{"", "the skipped title"}, row{"title\n", "the count line"}}) {
+    SCOPED_TRACE(c.why);
+    run_in_dir d;
+    const std::string in = d.dir + "/in.dat";
+    // The long line as a hole in a sparse file: no disk space is used.
+    e2e::write_file(in, c.before);
+    ASSERT_EQ(truncate(in.c_str(), static_cast<off_t>(c.before.size()) + line_length), 0);
+    e2e::write_file(d.dir + "/out.dat", "old contents\r\n");
+    auto r = e2e::run_program(d.options);
+    expect_severe(d, r, 22, "input record too long", 1, "in.dat");
+    ASSERT_EQ(r.status, 22);
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    EXPECT_LT(children.ru_maxrss, 320 * 1024) << "kilobytes";
+    EXPECT_EQ(d.output(), "old contents\r\n");
+  }
+  if (e2e::program_is_windows()) return;
+  struct device_row {
+    std::string names;
+    std::string accept;  // FOR_ACCEPT
+    int unit;
+  };
+  for (const device_row& c : {device_row{"/dev/zero\nout.dat\n", "", 1},
+                              device_row{"", "/dev/zero", -3}}) {
+    SCOPED_TRACE(c.unit);
+    run_in_dir d;
+    d.options.input = c.names;
+    if (!c.accept.empty()) d.options.env.push_back({"FOR_ACCEPT", c.accept});
+    d.options.timeout_ms = 10000;
+    auto r = e2e::run_program(d.options);
+    EXPECT_EQ(r.status, 22);
+    EXPECT_EQ(r.err, "forrtl: severe (22): input record too long, unit " + std::to_string(c.unit) +
+                         ", file /dev/zero\r\r\n");
   }
 }
 
