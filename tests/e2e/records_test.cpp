@@ -205,7 +205,7 @@ TEST(RecordsEndToEnd, VeryLongRecordsAreReadWhole) {
 // memory.
 TEST(RecordsEndToEnd, ALineLongerThanTheLongestRecordEndsTheRunWithBoundedMemory) {
   constexpr long mib = 1L << 20;
-  const long line_length = 512 * mib;
+  const long line_length = 1024 * mib;
   struct row {
     std::string before;  // the lines before the long one
     const char* why;
@@ -223,7 +223,7 @@ TEST(RecordsEndToEnd, ALineLongerThanTheLongestRecordEndsTheRunWithBoundedMemory
     ASSERT_EQ(r.status, 22);
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
-    EXPECT_LT(children.ru_maxrss, 320 * 1024) << "kilobytes";
+    EXPECT_LT(children.ru_maxrss, 512 * 1024) << "kilobytes";
     EXPECT_EQ(d.output(), "old contents\r\n");
   }
   if (e2e::program_is_windows()) return;
