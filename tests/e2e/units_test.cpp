@@ -12,6 +12,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#if defined(__linux__)
+#include <linux/fs.h>
+#endif
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -425,6 +428,44 @@ TEST(Truncation, StandardOutputOpenedForAppendingIsNeverCut) {
     EXPECT_EQ(d.get("log.txt"), logged);
   }
 }
+
+#if defined(__linux__)
+// A log that the system lets no one cut (append-only, chattr +a: a
+// privilege and a file system that keeps the flag) takes a good run's
+// prompts on standard output.
+TEST(Truncation, AnAppendOnlyLogOnStandardOutputTakesTheRun) {
+  unit_dir d;
+  d.put("log.txt", "an earlier line\n");
+  struct append_only {
+    int fd;
+    bool set = false;
+    explicit append_only(const std::string& path) : fd(open(path.c_str(), O_RDONLY)) {
+      int flags = 0;
+      if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags |= FS_APPEND_FL;
+        set = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+      }
+    }
+    // Taken back, or the file could not be removed after the test.
+    ~append_only() {
+      int flags = 0;
+      if (set && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_APPEND_FL;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      if (fd >= 0) close(fd);
+    }
+  } log(d.path("log.txt"));
+  if (!log.set) GTEST_SKIP() << "no append-only files here";
+  auto o = d.options("in.dat\nout.dat\n");
+  o.stdout_file = d.path("log.txt");
+  o.stdout_append = true;
+  auto res = e2e::run_program(o);
+  EXPECT_EQ(res.status, 0) << res.err;
+  EXPECT_EQ(d.get("log.txt"), "an earlier line\n" + prompts);
+  EXPECT_EQ(d.get("out.dat"), example_table());
+}
+#endif
 
 TEST(DeviceNames, TheConsoleTheStandardStreamsAndTheNullDevice) {
   enum where { out_file, on_stdout, on_stderr, nowhere };
