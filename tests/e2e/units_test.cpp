@@ -354,18 +354,51 @@ TEST(Truncation, AFailingCutLeavesTheOldFileWhole) {
   EXPECT_EQ(d.get("out.dat"), old_table);
 }
 
+// A file made append-only (chattr +a) for as long as it lives: where the
+// privilege or the file system is lacking, `set` stays false.
+struct append_only_file {
+  int fd;
+  bool set = false;
+  explicit append_only_file(const std::string& path) : fd(open(path.c_str(), O_RDONLY)) {
+#if defined(__linux__)
+    int flags = 0;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_APPEND_FL;
+      set = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+#endif
+  }
+  // Taken back, or the file could not be removed after the test.
+  ~append_only_file() {
+#if defined(__linux__)
+    int flags = 0;
+    if (set && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_APPEND_FL;
+      ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+#endif
+    if (fd >= 0) close(fd);
+  }
+};
+
 // Standard output appended to a file (>>) is a disk file whose records go
-// to its end: the prompts follow what it held, and nothing of it is cut.
+// to its end: the prompts follow what it held, and nothing of it is cut,
+// so that a log the system lets no one cut (append-only) takes a good run.
 TEST(Truncation, StandardOutputAppendedToAFileKeepsWhatItHeld) {
-  unit_dir d;
-  d.put("log.txt", "an earlier line\n");
-  auto o = d.options("in.dat\nout.dat\n");
-  o.stdout_file = d.path("log.txt");
-  o.stdout_append = true;
-  auto res = e2e::run_program(o);
-  EXPECT_EQ(res.status, 0) << res.err;
-  EXPECT_EQ(d.get("log.txt"), "an earlier line\n" + prompts);
-  EXPECT_EQ(d.get("out.dat"), example_table());
+  for (bool append_only : {false, true}) {
+    SCOPED_TRACE(append_only ? "append-only" : "plain");
+    unit_dir d;
+    d.put("log.txt", "an earlier line\n");
+    append_only_file guard(append_only ? d.path("log.txt") : "");
+    if (append_only && !guard.set) continue;  // no append-only files here
+    auto o = d.options("in.dat\nout.dat\n");
+    o.stdout_file = d.path("log.txt");
+    o.stdout_append = true;
+    auto res = e2e::run_program(o);
+    EXPECT_EQ(res.status, 0) << res.err;
+    EXPECT_EQ(d.get("log.txt"), "an earlier line\n" + prompts);
+    EXPECT_EQ(d.get("out.dat"), example_table());
+  }
 }
 
 // What a connection is decides what its first record does to the file;
@@ -428,44 +461,6 @@ TEST(Truncation, StandardOutputOpenedForAppendingIsNeverCut) {
     EXPECT_EQ(d.get("log.txt"), logged);
   }
 }
-
-#if defined(__linux__)
-// A log that the system lets no one cut (append-only, chattr +a: a
-// privilege and a file system that keeps the flag) takes a good run's
-// prompts on standard output.
-TEST(Truncation, AnAppendOnlyLogOnStandardOutputTakesTheRun) {
-  unit_dir d;
-  d.put("log.txt", "an earlier line\n");
-  struct append_only {
-    int fd;
-    bool set = false;
-    explicit append_only(const std::string& path) : fd(open(path.c_str(), O_RDONLY)) {
-      int flags = 0;
-      if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-        flags |= FS_APPEND_FL;
-        set = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-      }
-    }
-    // Taken back, or the file could not be removed after the test.
-    ~append_only() {
-      int flags = 0;
-      if (set && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-        flags &= ~FS_APPEND_FL;
-        ioctl(fd, FS_IOC_SETFLAGS, &flags);
-      }
-      if (fd >= 0) close(fd);
-    }
-  } log(d.path("log.txt"));
-  if (!log.set) GTEST_SKIP() << "no append-only files here";
-  auto o = d.options("in.dat\nout.dat\n");
-  o.stdout_file = d.path("log.txt");
-  o.stdout_append = true;
-  auto res = e2e::run_program(o);
-  EXPECT_EQ(res.status, 0) << res.err;
-  EXPECT_EQ(d.get("log.txt"), "an earlier line\n" + prompts);
-  EXPECT_EQ(d.get("out.dat"), example_table());
-}
-#endif
 
 TEST(DeviceNames, TheConsoleTheStandardStreamsAndTheNullDevice) {
   enum where { out_file, on_stdout, on_stderr, nowhere };
