@@ -7,10 +7,16 @@
 // is the units' affair and is tested with them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
-#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -196,16 +202,35 @@ TEST(RecordsEndToEnd, VeryLongRecordsAreReadWhole) {
   }
 }
 
+// Writes zero bytes (at most `most`) to the FIFO once a reader has opened
+// it, until the reader goes; returns how many the FIFO took.
+std::size_t feed_zeros(const std::string& path, std::size_t most) {
+  signal(SIGPIPE, SIG_IGN);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int fd = -1;
+  while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+         std::chrono::steady_clock::now() < deadline)
+    usleep(2000);
+  if (fd < 0) return 0;
+  fcntl(fd, F_SETFL, 0);
+  const std::vector<char> zeros(1 << 20);
+  std::size_t taken = 0;
+  while (taken < most) {
+    const ssize_t n = write(fd, zeros.data(), std::min(zeros.size(), most - taken));
+    if (n <= 0) break;
+    taken += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  return taken;
+}
+
 // A line longer than the longest record (128 MiB) is no record of a table:
 // the run ends with 22 as soon as the limit is passed, whether the line is
-// skipped (the title) or read (the count), and the memory the program held
-// stays within a small multiple of the limit (an allocator may keep the
-// smaller buffers it gave up), far below the line. A device that never ends
-// a line ends the same way, for the names too, instead of filling the
-// memory.
-TEST(RecordsEndToEnd, ALineLongerThanTheLongestRecordEndsTheRunWithBoundedMemory) {
-  constexpr long mib = 1L << 20;
-  const long line_length = 1024 * mib;
+// skipped (the title) or read (the count), and nothing more of it is read
+// than the limit and a block. A device that never ends a line ends the
+// same way, for the names too, instead of filling the memory.
+TEST(RecordsEndToEnd, ALineLongerThanTheLongestRecordEndsTheRunAtTheLimit) {
+  constexpr std::size_t mib = std::size_t{1} << 20;
   struct row {
     std::string before;  // the lines before the long one
     const char* why;
@@ -216,17 +241,26 @@ TEST(RecordsEndToEnd, ALineLongerThanTheLongestRecordEndsTheRunWithBoundedMemory
     const std::string in = d.dir + "/in.dat";
     // The long line as a hole in a sparse file: no disk space is used.
     e2e::write_file(in, c.before);
-    ASSERT_EQ(truncate(in.c_str(), static_cast<off_t>(c.before.size()) + line_length), 0);
+    ASSERT_EQ(truncate(in.c_str(), static_cast<off_t>(c.before.size() + 200 * mib)), 0);
     e2e::write_file(d.dir + "/out.dat", "old contents\r\n");
     auto r = e2e::run_program(d.options);
     expect_severe(d, r, 22, "input record too long", 1, "in.dat");
     ASSERT_EQ(r.status, 22);
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    EXPECT_LT(children.ru_maxrss, 512 * 1024) << "kilobytes";
     EXPECT_EQ(d.output(), "old contents\r\n");
   }
   if (e2e::program_is_windows()) return;
+  {
+    SCOPED_TRACE("a FIFO");
+    run_in_dir d;
+    const std::string fifo = d.dir + "/in.dat";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    std::size_t taken = 0;
+    std::thread writer([&] { taken = feed_zeros(fifo, 512 * mib); });
+    auto r = e2e::run_program(d.options);
+    writer.join();
+    EXPECT_EQ(r.status, 22);
+    EXPECT_LT(taken, 130 * mib);
+  }
   struct device_row {
     std::string names;
     std::string accept;  // FOR_ACCEPT
