@@ -256,12 +256,12 @@ TEST(OpenDevices, NamesConnectAsTheDeviceTableSays) {
 // Two units on one file conflict exactly where the share mode "others may
 // read" makes them: unless both only read. The file's write permission is
 // taken away before the first OPEN, before the second, or not at all; a
-// refused OPEN ends the run with its error number.
+// refused OPEN ends the run with its error number. The file is made in the
+// run that ends (a death test's child runs the test's statements before it
+// again) and removed after it.
 TEST(OpenSharing, TwoUnitsOnOneFileConflictUnlessBothOnlyRead) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  char tmpl[] = "/tmp/relerr-sharing-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string file = std::string(tmpl) + "/shared.dat";
+  const std::string file = "units-test-shared.dat";
   struct row {
     bool first_reads, second_reads;
     int status;  // 0: both connected
@@ -269,11 +269,9 @@ TEST(OpenSharing, TwoUnitsOnOneFileConflictUnlessBothOnlyRead) {
   const row rows[] = {{false, false, 30}, {false, true, 30}, {true, false, 30}, {true, true, 0}};
   for (const row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.first_reads << r.second_reads);
-    FILE* f = std::fopen(file.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
     EXPECT_EXIT(
         {
+          std::fclose(std::fopen(file.c_str(), "w"));
           const std::string name = file + std::string(80 - file.size(), ' ');
           chmod(file.c_str(), r.first_reads ? 0444 : 0644);
           if (fmtio::open_unit(90, name, fmtio::open_status::old) != 0) std::_Exit(1);
@@ -282,9 +280,8 @@ TEST(OpenSharing, TwoUnitsOnOneFileConflictUnlessBothOnlyRead) {
           std::_Exit(0);
         },
         ::testing::ExitedWithCode(r.status), "");
-    unlink(file.c_str());
+    std::remove(file.c_str());
   }
-  rmdir(tmpl);
 }
 
 }  // namespace
