@@ -4,7 +4,9 @@
 // system open with read and write access and the read-only fallback, the
 // error mapping, the file type, the defaults, and truncation pending for
 // disk files so that an existing file keeps its old contents until the
-// first record is written.
+// first record is written. What the connection is decides what its records
+// do to the file, so a connection whose kind the system cannot tell is
+// refused before anything is written.
 #include "fmtio/device_names.h"
 #include "fmtio/name_resolution.h"
 #include "fmtio/unit.h"
@@ -44,8 +46,33 @@ std::uint32_t map_open_error(connection* c, platform::sys_error code) {
   return runtime::msg::open_failure;
 }
 
+// A connection that the system cannot describe (its kind, or where its
+// writes go) is an open failure with the system's own text for the query
+// that failed. Taking it for some kind would decide by chance whether an
+// old file is cut or its head overwritten.
+std::uint32_t refuse_undescribed(connection* c) {
+  c->system_error = platform::last_error();
+  return runtime::msg::open_failure;
+}
+
+// Whether the first record written is to end the file after it: a disk
+// file is cut there, unless its writes all go to the end (standard output
+// appended to a log), where a cut would take away what other programs
+// appended in the meantime. 0 or an error id.
+std::uint32_t settle_truncation(connection* c) {
+  c->truncate_pending = false;
+  if (!c->disk_file) return 0;
+  platform::set_last_error(0);
+  const platform::write_mode mode = platform::write_mode_of(c->handle);
+  if (mode == platform::write_mode::unknown) return refuse_undescribed(c);
+  c->truncate_pending = mode == platform::write_mode::at_position;
+  return 0;
+}
+
 // The connection proper: the name resolved, the system open with the
-// read-only fallback, the defaults and the buffer. Returns 0 or an error id.
+// read-only fallback, the kind of file, the defaults and the buffer.
+// Returns 0 or an error id; a handle opened here is left in the record,
+// whose reset closes it.
 std::uint32_t connect_unit(const char* file, std::size_t file_length, open_status status,
                            connection* c) {
   c->device_kind = device_none;
@@ -54,38 +81,46 @@ std::uint32_t connect_unit(const char* file, std::size_t file_length, open_statu
   resolved_name r{};
   if (std::uint32_t err = resolve_file_name(c, file, file_length, &r)) return err;
 
-  if (r.open_needed) {
+  {
     runtime::io_gate gate;
-    // Status old opens an existing file only, unknown an existing file or a
-    // new one; nothing is cut here.
-    const platform::creation how = status == open_status::old ? platform::creation::open_existing
-                                                               : platform::creation::open_always;
-    platform::handle h = platform::invalid_handle;
-    platform::sys_error code = platform::open_file(c->name, c->name_length,
-                                                   platform::access::read_write, how, r.device, &h);
-    platform::error_class cls = platform::classify(code);
-    if (cls == platform::error_class::access_denied || cls == platform::error_class::write_protected) {
-      // Refused for writing: tried once more for reading; the unit may not
-      // be written whether or not that succeeds.
-      c->read_only = true;
-      code = platform::open_file(c->name, c->name_length, platform::access::read, how, r.device, &h);
+    if (r.open_needed) {
+      // Status old opens an existing file only, unknown an existing file or
+      // a new one; nothing is cut here.
+      const platform::creation how = status == open_status::old ? platform::creation::open_existing
+                                                                 : platform::creation::open_always;
+      platform::handle h = platform::invalid_handle;
+      platform::sys_error code = platform::open_file(
+          c->name, c->name_length, platform::access::read_write, how, r.device, &h);
+      platform::error_class cls = platform::classify(code);
+      if (cls == platform::error_class::access_denied ||
+          cls == platform::error_class::write_protected) {
+        // Refused for writing: tried once more for reading; the unit may
+        // not be written whether or not that succeeds.
+        c->read_only = true;
+        code = platform::open_file(c->name, c->name_length, platform::access::read, how, r.device, &h);
+      }
+      if (code != 0) return map_open_error(c, code);
+      c->handle = h;
     }
-    if (code != 0) return map_open_error(c, code);
-    // Each connection holds its file against every other one. Between the
-    // units of this process that does not rest on the system's locks, which
-    // some file systems lack: the same file under any name is refused here
-    // as the share mode refuses it.
-    if (platform::file_type(h) == platform::file_kind::disk && file_held_by_another_unit(c, h)) {
-      platform::close(h);
+    // A closed standard stream is no file at all: nothing to learn, and its
+    // first transfer fails.
+    c->disk_file = false;
+    if (c->handle != platform::invalid_handle) {
+      platform::set_last_error(0);
+      const platform::file_kind kind = platform::file_type(c->handle);
+      if (kind == platform::file_kind::unknown) return refuse_undescribed(c);
+      c->disk_file = kind == platform::file_kind::disk;
+    }
+    // Each connection holds its file as the share mode "others may read"
+    // does. Between the units of this process that does not rest on the
+    // system's locks, which some file systems lack: the same file under any
+    // name is refused here wherever the share mode refuses it.
+    if (r.open_needed && c->disk_file && file_held_by_another_unit(c, c->handle))
       return map_open_error(c, platform::sharing_violation_error());
-    }
-    c->handle = h;
   }
 
-  c->disk_file = platform::file_type(c->handle) == platform::file_kind::disk;
   set_connection_defaults(c);
-  // The first record written ends the file right after it.
-  c->truncate_pending = c->disk_file;
+  if (std::uint32_t err = settle_truncation(c)) return err;
   if (!ensure_capacity(c, static_cast<std::size_t>(c->buffer_size))) return runtime::msg::no_memory;
   c->ahead_start = c->ahead_count = 0;
   c->record_start = c->record_end = c->position = 0;

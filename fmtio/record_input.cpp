@@ -4,7 +4,9 @@
 // terminator is a record, however long. A record of the single byte Ctrl-Z
 // is the end of the file. Records are cut out of the read-ahead without
 // copying; the read-ahead moves to the buffer start only when a record
-// continues beyond it, and the buffer doubles when a record does not fit.
+// continues beyond it, and the buffer doubles when a record does not fit,
+// up to the longest record and its CR LF: a longer line is an error as
+// soon as the buffer holds more of it than that, and nothing more is read.
 // Disk files and a console are read in blocks of all the free space;
 // standard input redirected from a file or a pipe is read one byte at a
 // time, so that nothing after the current line is taken from it. A read
@@ -23,6 +25,9 @@ constexpr char line_feed = 10;
 constexpr std::uint8_t carriage_return = 13;
 constexpr std::uint8_t ctrl_z = 26;
 
+// The longest record with its CR LF: the most that the buffer grows to.
+constexpr std::size_t max_record_capacity = max_record_length + 2;
+
 // The record runs from the buffer's start to the line feed at lf; the bytes
 // after it, up to `filled`, are the read-ahead.
 void record_to(connection* c, std::size_t lf, std::size_t filled) {
@@ -38,8 +43,11 @@ get_result read_record(connection* c, const byte_source& source, std::size_t hel
                        std::uint32_t* error) {
   for (;;) {
     if (held == c->capacity) {
-      // Doubled, keeping the bytes held: no limit but memory.
-      if (c->capacity > SIZE_MAX / 2 || !ensure_capacity(c, c->capacity * 2)) {
+      // Doubled, keeping the bytes held. Full at the largest size, it holds
+      // no line end: the line is longer than any record.
+      const std::size_t grown = c->capacity < max_record_capacity / 2 ? c->capacity * 2
+                                                                     : max_record_capacity;
+      if (c->capacity >= max_record_capacity || !ensure_capacity(c, grown)) {
         *error = runtime::msg::record_too_long;
         return get_result::failed;
       }
@@ -122,6 +130,10 @@ get_result cut_record(connection* c, const byte_source& source, std::uint32_t* e
   if (c->record_end > c->record_start &&
       static_cast<std::uint8_t>(c->buffer[c->record_end - 1]) == carriage_return)
     --c->record_end;
+  if (c->record_end - c->record_start > max_record_length) {
+    *error = runtime::msg::record_too_long;
+    return get_result::failed;
+  }
   if (c->record_end - c->record_start == 1 &&
       static_cast<std::uint8_t>(c->buffer[c->record_start]) == ctrl_z)
     return get_result::end_of_file;
@@ -132,6 +144,8 @@ get_result cut_record(connection* c, const byte_source& source, std::uint32_t* e
 
 get_result next_input_record(connection* c, std::uint32_t* error) {
   // Asked of the system only for a standard handle: this runs per record.
+  // A kind the system cannot tell is read a byte at a time, which takes
+  // nothing beyond the line.
   const bool standard_input =
       platform::is_standard_handle(c->handle) &&
       c->handle == platform::standard_handle(platform::std_stream::input);

@@ -44,10 +44,18 @@ struct byte_source {
 
 enum class get_result { record, end_of_file, failed };
 
+// The longest input record, in bytes before its line end (128 MiB). A line
+// that goes on beyond it (a binary file, a device that never ends a line)
+// is no record of any table: it is error 22 as soon as the bytes held pass
+// the limit, skipped record or not, so that the record buffer never grows
+// beyond the limit and a line end.
+inline constexpr std::size_t max_record_length = std::size_t{128} << 20;
+
 // Makes the next record of the unit current, reading from `source` only when
 // the read-ahead holds no complete line. On failure *error is the error id
-// (22 the buffer cannot grow, 39 a read failure, the system code kept in the
-// unit); end of file is reported as such and the caller turns it into 24.
+// (22 the record is longer than max_record_length or the buffer cannot
+// grow, 39 a read failure, the system code kept in the unit); end of file is
+// reported as such and the caller turns it into 24.
 get_result cut_record(connection* c, const byte_source& source, std::uint32_t* error);
 
 // cut_record over the unit's handle: one byte per read for standard input

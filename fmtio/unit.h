@@ -110,8 +110,10 @@ int claim_and_connect(std::int32_t unit, statement_kind kind, statement_options 
 // (the system code kept in the unit).
 bool give_back_read_ahead(connection* c);
 
-// Whether another connected unit holds the file that h is open on, through
-// a handle of its own (standard handles are not the units' own).
+// Whether another connected unit holds the file that h is open on against
+// c, through a handle of its own (standard handles are not the units' own),
+// as the share mode "others may read" holds it: one of the two may write.
+// Two connections that both only read share the file.
 bool file_held_by_another_unit(const connection* c, platform::handle h);
 
 // Closes one unit with the default disposition; 0 or error 28.

@@ -97,7 +97,7 @@ bool file_held_by_another_unit(const connection* c, platform::handle h) {
   for (int i = 0; i < table_count; ++i) {
     const connection* other = table[i];
     if (other == c || !other->connected || other->handle == platform::invalid_handle ||
-        platform::is_standard_handle(other->handle))
+        platform::is_standard_handle(other->handle) || (c->read_only && other->read_only))
       continue;
     if (platform::same_file(other->handle, h)) return true;
   }
@@ -151,8 +151,11 @@ void reset_unconnected(connection* c) {
 bool give_back_read_ahead(connection* c) {
   if (c->ahead_count == 0) return true;
   // A terminal, a pipe or a device cannot move back: what it delivered
-  // beyond the last record is gone for any other reader anyway.
-  if (platform::file_type(c->handle) != platform::file_kind::disk) {
+  // beyond the last record is gone for any other reader anyway. A file
+  // whose kind the system cannot tell is taken for a disk file: its bytes
+  // are not dropped unasked.
+  const platform::file_kind kind = platform::file_type(c->handle);
+  if (kind != platform::file_kind::disk && kind != platform::file_kind::unknown) {
     c->ahead_count = 0;
     return true;
   }

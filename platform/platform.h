@@ -80,8 +80,18 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
 // the redirected error stream. Returns 0 and the handle, or the error code.
 sys_error open_append(const char* name, handle* out);
 
-enum class file_kind { disk, character, pipe, unknown };
+// What a handle is connected to. other: a kind that matters to nobody here
+// (a block device, ...); unknown: the system could not tell (the query
+// failed; last_error says why), which is not the same as any kind.
+enum class file_kind { disk, character, pipe, other, unknown };
 file_kind file_type(handle h);
+
+// Where the writes to a handle go: at its position, or each at the end of
+// the file whatever the position (POSIX O_APPEND; on Windows a handle that
+// may append but not write, FILE_APPEND_DATA without FILE_WRITE_DATA).
+// unknown: the system could not tell (last_error says why).
+enum class write_mode { at_position, at_end, unknown };
+write_mode write_mode_of(handle h);
 
 // Whether two handles are connections to the same file (the same file on
 // the same device), however it was named.
@@ -108,11 +118,13 @@ std::size_t full_path(const char* name, char* buf, std::size_t size);
 bool is_line_console(handle h);
 
 // One system read of at most n bytes. Returns false on failure (last_error
-// holds the code); *got is the number of bytes delivered.
+// holds the code); *got is the number of bytes delivered. A handle that its
+// opener left non-blocking is waited on until it has data, as a blocking
+// one would be.
 bool read(handle h, void* buf, std::size_t n, std::size_t* got);
 
 // One system write. Returns false on failure; *written is what the system
-// reports written.
+// reports written. A non-blocking handle is waited on until it takes bytes.
 bool write(handle h, const void* buf, std::size_t n, std::size_t* written);
 
 // Writes all n bytes, write after write. Returns false when a write fails

@@ -7,11 +7,14 @@
 // invalid-name and sharing-violation errors, and the console device names.
 // Files this layer opens never take over a closed standard descriptor. A
 // FIFO that must already exist is opened for reading only, so that its
-// reader sees the end of the data when the writer closes it.
+// reader sees the end of the data when the writer closes it. A descriptor
+// that its opener left non-blocking is waited on with poll where a blocking
+// one would wait in the call.
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -160,21 +163,27 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
   if (fd < 0) return last_error();
   fd = dup_above_standard(fd);
   if (fd < 0) return last_error();
-  if (fstat(fd, &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      return static_cast<sys_error>(EISDIR);
-    }
-    if (S_ISREG(st.st_mode) && !take_share_lock(fd, writing)) {
-      ::close(fd);
-      return sharing_violation_code;
-    }
-    // Emptied only once the file is ours alone.
-    if (how == creation::create_always && writing && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
-      sys_error e = last_error();
-      ::close(fd);
-      return e;
-    }
+  // What the open reached decides the share lock and the emptying: a file
+  // whose kind cannot be learnt is not connected, since it would be held by
+  // nobody and never emptied.
+  if (fstat(fd, &st) != 0) {
+    sys_error e = last_error();
+    ::close(fd);
+    return e;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return static_cast<sys_error>(EISDIR);
+  }
+  if (S_ISREG(st.st_mode) && !take_share_lock(fd, writing)) {
+    ::close(fd);
+    return sharing_violation_code;
+  }
+  // Emptied only once the file is ours alone.
+  if (how == creation::create_always && writing && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+    sys_error e = last_error();
+    ::close(fd);
+    return e;
   }
   *out = fd;
   return 0;
@@ -196,7 +205,13 @@ file_kind file_type(handle h) {
   if (S_ISREG(st.st_mode)) return file_kind::disk;
   if (S_ISCHR(st.st_mode)) return file_kind::character;
   if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return file_kind::pipe;
-  return file_kind::unknown;
+  return file_kind::other;
+}
+
+write_mode write_mode_of(handle h) {
+  const int flags = fcntl(static_cast<int>(h), F_GETFL);
+  if (flags == -1) return write_mode::unknown;
+  return (flags & O_APPEND) != 0 ? write_mode::at_end : write_mode::at_position;
 }
 
 bool same_file(handle a, handle b) {
@@ -260,13 +275,37 @@ bool is_line_console(handle h) {
   return tcgetattr(static_cast<int>(h), &t) == 0 && (t.c_lflag & ICANON) != 0;
 }
 
+namespace {
+
+// A descriptor left non-blocking by whoever opened it (a parent shell or
+// tool may leave standard input or output so) answers "try again" where a
+// blocking one would wait. The wait is made here, in poll, until the
+// descriptor is ready for `events`; the call is then made again, so that
+// such a descriptor reads and writes as a blocking one. False, with errno
+// as the call left it, for any other failure.
+bool waited_until_ready(int fd, short events) {
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+  const int saved = errno;
+  pollfd p{fd, events, 0};
+  int r;
+  do r = poll(&p, 1, -1);
+  while (r < 0 && errno == EINTR);
+  if (r < 0) {
+    errno = saved;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // A read or write that a signal handler interrupted before it moved any
 // byte is made again: the interruption is no failure of the file.
 bool read(handle h, void* buf, std::size_t n, std::size_t* got) {
   *got = 0;
   ssize_t r;
   do r = ::read(static_cast<int>(h), buf, n);
-  while (r < 0 && errno == EINTR);
+  while (r < 0 && (errno == EINTR || waited_until_ready(static_cast<int>(h), POLLIN)));
   // A terminal that has hung up is the window closing, not a read error.
   if (r <= 0 && n > 0) notice_terminal_hang_up(static_cast<int>(h));
   if (r < 0) return false;
@@ -278,7 +317,7 @@ bool write(handle h, const void* buf, std::size_t n, std::size_t* written) {
   *written = 0;
   ssize_t r;
   do r = ::write(static_cast<int>(h), buf, n);
-  while (r < 0 && errno == EINTR);
+  while (r < 0 && (errno == EINTR || waited_until_ready(static_cast<int>(h), POLLOUT)));
   if (r < 0) return false;
   *written = static_cast<std::size_t>(r);
   return true;

@@ -146,13 +146,52 @@ sys_error open_append(const char* name, handle* out) {
   return 0;
 }
 
+// FILE_TYPE_UNKNOWN is both a kind of its own and the answer of a failed
+// query; only the error code tells them apart.
 file_kind file_type(handle h) {
+  SetLastError(ERROR_SUCCESS);
   switch (GetFileType(as_handle(h))) {
     case FILE_TYPE_DISK: return file_kind::disk;
     case FILE_TYPE_CHAR: return file_kind::character;
     case FILE_TYPE_PIPE: return file_kind::pipe;
-    default: return file_kind::unknown;
+    case FILE_TYPE_UNKNOWN: return GetLastError() == ERROR_SUCCESS ? file_kind::other : file_kind::unknown;
+    default: return file_kind::other;
   }
+}
+
+// The access that a handle was granted is told by the system's native file
+// query (FileAccessInformation), which the Win32 layer does not pass on. A
+// handle that may append but not write at a position sends every write to
+// the end of the file.
+write_mode write_mode_of(handle h) {
+  struct io_status {
+    union {
+      LONG status;
+      PVOID pointer;
+    };
+    ULONG_PTR information;
+  };
+  using query_fn = LONG(WINAPI*)(HANDLE, io_status*, PVOID, ULONG, int);
+  using error_of_fn = ULONG(WINAPI*)(LONG);
+  constexpr int file_access_information = 8;
+  static const HMODULE native = GetModuleHandleA("ntdll.dll");
+  static const auto query = reinterpret_cast<query_fn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(native, "NtQueryInformationFile")));
+  static const auto error_of = reinterpret_cast<error_of_fn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(native, "RtlNtStatusToDosError")));
+  if (query == nullptr || error_of == nullptr) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return write_mode::unknown;
+  }
+  io_status status{};
+  ACCESS_MASK access = 0;
+  const LONG result = query(as_handle(h), &status, &access, sizeof access, file_access_information);
+  if (result < 0) {
+    SetLastError(error_of(result));
+    return write_mode::unknown;
+  }
+  const bool appends = (access & FILE_APPEND_DATA) != 0 && (access & FILE_WRITE_DATA) == 0;
+  return appends ? write_mode::at_end : write_mode::at_position;
 }
 
 bool same_file(handle a, handle b) {

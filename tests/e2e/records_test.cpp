@@ -1,14 +1,22 @@
 // End to end: how the program's records look from outside. Input: line
 // ends, the last line without terminator, empty and Ctrl-Z files, very long
-// lines, long and empty name lines, a conversion error. Output: the shape of
+// lines and lines longer than any record, long and empty name lines, a
+// conversion error. Output: the shape of
 // every record, the prompts on a redirected standard output, a full device.
 // What becomes of an existing output file (a longer one, a read-only one)
 // is the units' affair and is tested with them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -191,6 +199,84 @@ TEST(RecordsEndToEnd, VeryLongRecordsAreReadWhole) {
     auto r = d.run(c.input);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(d.output(), four_point_table);
+  }
+}
+
+// Writes zero bytes (at most `most`) to the FIFO once a reader has opened
+// it, until the reader goes; returns how many the FIFO took.
+std::size_t feed_zeros(const std::string& path, std::size_t most) {
+  signal(SIGPIPE, SIG_IGN);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int fd = -1;
+  while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+         std::chrono::steady_clock::now() < deadline)
+    usleep(2000);
+  if (fd < 0) return 0;
+  fcntl(fd, F_SETFL, 0);
+  const std::vector<char> zeros(1 << 20);
+  std::size_t taken = 0;
+  while (taken < most) {
+    const ssize_t n = write(fd, zeros.data(), std::min(zeros.size(), most - taken));
+    if (n <= 0) break;
+    taken += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  return taken;
+}
+
+// A line longer than the longest record (128 MiB) is no record of a table:
+// the run ends with 22 as soon as the limit is passed, whether the line is
+// skipped (the title) or read (the count), and nothing more of it is read
+// than the limit and a block. A device that never ends a line ends the
+// same way, for the names too, instead of filling the memory.
+TEST(RecordsEndToEnd, ALineLongerThanTheLongestRecordEndsTheRunAtTheLimit) {
+  constexpr std::size_t mib = std::size_t{1} << 20;
+  struct row {
+    std::string before;  // the lines before the long one
+    const char* why;
+  };
+  for (const row& c : {row{"", "the skipped title"}, row{"title\n", "the count line"}}) {
+    SCOPED_TRACE(c.why);
+    run_in_dir d;
+    const std::string in = d.dir + "/in.dat";
+    // The long line as a hole in a sparse file: no disk space is used.
+    e2e::write_file(in, c.before);
+    ASSERT_EQ(truncate(in.c_str(), static_cast<off_t>(c.before.size() + 200 * mib)), 0);
+    e2e::write_file(d.dir + "/out.dat", "old contents\r\n");
+    auto r = e2e::run_program(d.options);
+    expect_severe(d, r, 22, "input record too long", 1, "in.dat");
+    ASSERT_EQ(r.status, 22);
+    EXPECT_EQ(d.output(), "old contents\r\n");
+  }
+  if (e2e::program_is_windows()) return;
+  {
+    SCOPED_TRACE("a FIFO");
+    run_in_dir d;
+    const std::string fifo = d.dir + "/in.dat";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    std::size_t taken = 0;
+    std::thread writer([&] { taken = feed_zeros(fifo, 512 * mib); });
+    auto r = e2e::run_program(d.options);
+    writer.join();
+    EXPECT_EQ(r.status, 22);
+    EXPECT_LT(taken, 130 * mib);
+  }
+  struct device_row {
+    std::string names;
+    std::string accept;  // FOR_ACCEPT
+    int unit;
+  };
+  for (const device_row& c : {device_row{"/dev/zero\nout.dat\n", "", 1},
+                              device_row{"", "/dev/zero", -3}}) {
+    SCOPED_TRACE(c.unit);
+    run_in_dir d;
+    d.options.input = c.names;
+    if (!c.accept.empty()) d.options.env.push_back({"FOR_ACCEPT", c.accept});
+    d.options.timeout_ms = 10000;
+    auto r = e2e::run_program(d.options);
+    EXPECT_EQ(r.status, 22);
+    EXPECT_EQ(r.err, "forrtl: severe (22): input record too long, unit " + std::to_string(c.unit) +
+                         ", file /dev/zero\r\r\n");
   }
 }
 

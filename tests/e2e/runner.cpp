@@ -324,6 +324,8 @@ run_result run_program(const run_options& o) {
     if (o.close_stdin) ::close(0);
     if (o.close_stdout) ::close(1);
     if (o.close_stderr) ::close(2);
+    if (o.nonblocking)
+      for (int fd : {0, 1}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     child_environment(o);
     exec_program(o);
   }
@@ -343,6 +345,7 @@ run_result run_program(const run_options& o) {
     if (o.input_pause_ms > 0) usleep(static_cast<useconds_t>(o.input_pause_ms) * 1000);
   }
   ::close(in[1]);
+  if (o.read_output_after_ms > 0) usleep(static_cast<useconds_t>(o.read_output_after_ms) * 1000);
   drain({{out[0], &r.out}, {err[0], &r.err}}, deadline, pid, r);
   finish(pid, r, deadline);
   return r;

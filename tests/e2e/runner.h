@@ -33,6 +33,12 @@ struct run_options {
   // The pseudo-terminal is put in raw mode: no line editing, no echo, every
   // byte delivered as it comes.
   bool raw_terminal = false;
+  // Standard input and output are left non-blocking (O_NONBLOCK), as some
+  // parents leave them.
+  bool nonblocking = false;
+  // Standard output and the error stream are read only after this pause,
+  // so that a pipe fills up meanwhile.
+  int read_output_after_ms = 0;
 };
 
 struct run_result {

@@ -4,7 +4,8 @@
 // example and for a table of 20000 points, and so does a FIFO that gives
 // the file names in FOR_ACCEPT. A terminal in raw mode with type-ahead
 // beyond the two names ends the run normally, and the console named in
-// FOR_ACCEPT is read from standard input.
+// FOR_ACCEPT is read from standard input. Standard input and output left
+// non-blocking by the parent read and write as blocking ones.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -164,6 +165,47 @@ TEST_F(sources, TheLastLineOfAFifoEndsWhenTheWriterCloses) {
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(e2e::read_file(path("out.dat")), example_table());
+}
+
+// A parent may leave standard input and output non-blocking; they are
+// waited on as blocking ones are: an answer that comes late is read when it
+// comes, and a reader of standard output that takes its time (behind a
+// table larger than a pipe holds) gets every record.
+TEST_F(sources, StandardStreamsLeftNonBlockingAreWaitedOn) {
+  const std::string bytes = large_input(3000);
+  const std::string table = from_disk(bytes);
+  e2e::write_file(path("in.dat"), bytes);
+  struct row {
+    const char* what;
+    std::string names;
+    std::size_t chunk;  // the names are written this many bytes at a time
+    int read_output_after_ms;
+    std::string out;
+  };
+  const row rows[] = {
+      {"the second name comes late", "in.dat\nout.dat\n", 7, 0, prompts},
+      {"standard output is read late", "in.dat\nCON\n", 0, 500, prompts + table},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    unlink(path("out.dat").c_str());
+    e2e::run_options o;
+    o.cwd = dir;
+    o.env = {{"FOR_DISABLE_STACK_TRACE", "1"}};
+    o.unset = {"FOR_ACCEPT", "FOR_TYPE", "FORT0", "FOR_DIAGNOSTIC_LOG_FILE"};
+    o.nonblocking = true;
+    o.input = c.names;
+    o.input_chunk = c.chunk;
+    o.input_pause_ms = c.chunk ? 300 : 0;
+    o.read_output_after_ms = c.read_output_after_ms;
+    auto r = e2e::run_program(o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out == c.out) << r.out.size() << " bytes on standard output";
+    if (c.chunk) {
+      EXPECT_TRUE(e2e::read_file(path("out.dat")) == table) << "the table in out.dat";
+    }
+  }
 }
 
 // A raw terminal delivers all that was typed ahead at once, more than the

@@ -2,14 +2,19 @@
 // 2 connect to, and how the console units take files from FOR_ACCEPT and
 // FOR_TYPE: trimming, absolute names in diagnostics, the failures of an open
 // and their numbers, the share mode between units and between two copies of
-// the program, read-only files, when an existing output file is cut, the
-// device names, and files never taking over a closed standard stream.
+// the program, read-only files, when an existing output file is cut (and
+// when never: a file whose kind cannot be learnt is refused, standard
+// output opened for appending is not cut), the device names, and files
+// never taking over a closed standard stream.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#if defined(__linux__)
+#include <linux/fs.h>
+#endif
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -273,6 +278,29 @@ TEST(ReadOnlyFiles, AReadOnlyOutputFileOpensAndItsFirstWriteFails) {
   EXPECT_EQ(d.get("out.dat"), "old contents\n");
 }
 
+// Both opens fall back to reading, and two connections that only read
+// share the file as the share mode lets them: the OPEN of unit 2 succeeds
+// and its first WRITE is refused, under any name of the file, also where
+// the file system has no locks.
+TEST(ReadOnlyFiles, TheSameReadOnlyFileAsInputAndOutputOpensAndItsFirstWriteFails) {
+  for (bool without_locks : {false, true}) {
+    for (const std::string out : {"in.dat", "link.dat", "hard.dat"}) {
+      SCOPED_TRACE(out + (without_locks ? " without locks" : ""));
+      unit_dir d;
+      ASSERT_EQ(symlink("in.dat", d.path("link.dat").c_str()), 0);
+      ASSERT_EQ(link(d.path("in.dat").c_str(), d.path("hard.dat").c_str()), 0);
+      ASSERT_EQ(chmod(d.path("in.dat").c_str(), 0444), 0);
+      auto o = d.options("in.dat\n" + out + "\n");
+      if (without_locks && !e2e::preload_host_behaviours(o, "nolock")) continue;
+      auto res = e2e::run_program(o);
+      EXPECT_EQ(res.status, 47);
+      EXPECT_EQ(res.out, prompts);
+      EXPECT_EQ(res.err, severe(47, "write to READONLY file", 2, d.shown(out)));
+      EXPECT_EQ(d.get("in.dat"), example_input());
+    }
+  }
+}
+
 TEST(ReadOnlyFiles, AReadOnlyInputFileIsReadNormally) {
   unit_dir d;
   ASSERT_EQ(chmod(d.path("in.dat").c_str(), 0444), 0);
@@ -326,18 +354,112 @@ TEST(Truncation, AFailingCutLeavesTheOldFileWhole) {
   EXPECT_EQ(d.get("out.dat"), old_table);
 }
 
+// A file made append-only (chattr +a) for as long as it lives: where the
+// privilege or the file system is lacking, `set` stays false.
+struct append_only_file {
+  int fd;
+  bool set = false;
+  explicit append_only_file(const std::string& path) : fd(open(path.c_str(), O_RDONLY)) {
+#if defined(__linux__)
+    int flags = 0;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_APPEND_FL;
+      set = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+#endif
+  }
+  // Taken back, or the file could not be removed after the test.
+  ~append_only_file() {
+#if defined(__linux__)
+    int flags = 0;
+    if (set && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_APPEND_FL;
+      ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+#endif
+    if (fd >= 0) close(fd);
+  }
+};
+
 // Standard output appended to a file (>>) is a disk file whose records go
-// to its end: the prompts follow what it held, and nothing of it is cut.
+// to its end: the prompts follow what it held, and nothing of it is cut,
+// so that a log the system lets no one cut (append-only) takes a good run.
 TEST(Truncation, StandardOutputAppendedToAFileKeepsWhatItHeld) {
-  unit_dir d;
-  d.put("log.txt", "an earlier line\n");
-  auto o = d.options("in.dat\nout.dat\n");
-  o.stdout_file = d.path("log.txt");
-  o.stdout_append = true;
-  auto res = e2e::run_program(o);
-  EXPECT_EQ(res.status, 0) << res.err;
-  EXPECT_EQ(d.get("log.txt"), "an earlier line\n" + prompts);
-  EXPECT_EQ(d.get("out.dat"), example_table());
+  for (bool append_only : {false, true}) {
+    SCOPED_TRACE(append_only ? "append-only" : "plain");
+    unit_dir d;
+    d.put("log.txt", "an earlier line\n");
+    append_only_file guard(append_only ? d.path("log.txt") : "");
+    if (append_only && !guard.set) continue;  // no append-only files here
+    auto o = d.options("in.dat\nout.dat\n");
+    o.stdout_file = d.path("log.txt");
+    o.stdout_append = true;
+    auto res = e2e::run_program(o);
+    EXPECT_EQ(res.status, 0) << res.err;
+    EXPECT_EQ(d.get("log.txt"), "an earlier line\n" + prompts);
+    EXPECT_EQ(d.get("out.dat"), example_table());
+  }
+}
+
+// What a connection is decides what its first record does to the file;
+// one whose kind the system cannot tell (fstat fails) is refused with the
+// system's text before anything is written: an existing output file stays
+// whole rather than holding the new table over its old tail, and standard
+// output gets no prompt.
+TEST(Truncation, AConnectionWhoseKindCannotBeLearntIsRefusedBeforeAnythingIsWritten) {
+  std::string old_lines;
+  for (int line = 0; line < 60; ++line) old_lines += " an old line of forty bytes, to be kept\n";
+  struct row {
+    std::string behaviour;
+    int unit;
+    std::string name;  // as shown; empty: the output file
+    std::string out;
+  };
+  const row rows[] = {
+      {"fstat_eio", 2, "", prompts},
+      {"fstat_eio=1", -2, "CONOUT$", ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.behaviour);
+    unit_dir d;
+    d.put("out.dat", old_lines);
+    // The data comes through standard input, whose kind is learnt.
+    auto o = d.options("CON\nout.dat\n" + example_input());
+    if (!e2e::preload_host_behaviours(o, r.behaviour)) GTEST_SKIP() << "no preloaded library";
+    auto res = e2e::run_program(o);
+    EXPECT_EQ(res.status, 30);
+    EXPECT_EQ(res.out, r.out);
+    EXPECT_EQ(res.err, "forrtl: Input/output error\r\r\n" +
+                           severe(30, "open failure", r.unit,
+                                  r.name.empty() ? d.shown("out.dat") : r.name));
+    EXPECT_EQ(d.get("out.dat"), old_lines);
+  }
+}
+
+// Standard output opened for appending (>> to a log that other programs
+// append to as well) is never cut: a cut behind the first prompt would
+// take away what another program appended after it.
+TEST(Truncation, StandardOutputOpenedForAppendingIsNeverCut) {
+  const std::string other = "a line of another program\n";
+  // With CON as the output name the table goes to standard output too.
+  for (const std::string out_typed : {"out.dat", "CON"}) {
+    SCOPED_TRACE(out_typed);
+    unit_dir d;
+    d.put("log.txt", "an earlier line\n");
+    auto o = d.options("in.dat\n" + out_typed + "\n");
+    o.stdout_file = d.path("log.txt");
+    o.stdout_append = true;
+    if (!e2e::preload_host_behaviours(o, "append_between")) GTEST_SKIP() << "no preloaded library";
+    auto res = e2e::run_program(o);
+    EXPECT_EQ(res.status, 0) << res.err;
+    // Every record written is followed by the other program's line.
+    std::string records = prompts;
+    if (out_typed == "CON") records += example_table();
+    std::string logged = "an earlier line\n";
+    for (std::size_t at = 0, lf; (lf = records.find('\n', at)) != std::string::npos; at = lf + 1)
+      logged += records.substr(at, lf + 1 - at) + other;
+    EXPECT_EQ(d.get("log.txt"), logged);
+  }
 }
 
 TEST(DeviceNames, TheConsoleTheStandardStreamsAndTheNullDevice) {

@@ -1,12 +1,16 @@
 // The platform layer's services where the run-time relies on their exact
 // form: the system texts, each of which ends in CR LF whether the layer
 // emulates it or takes it from the C library, so that every system-text
-// line reaches the error stream ending alike.
+// line reaches the error stream ending alike; and what a handle is and
+// where its writes go, where "cannot tell" is an answer of its own.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include "platform/platform.h"
 
@@ -34,6 +38,40 @@ TEST(SystemText, EveryTextEndsInOneCarriageReturnAndLineFeed) {
     EXPECT_NE(text[text.size() - 3], '\r');
     EXPECT_EQ(text.find('\n'), text.size() - 1);
   }
+}
+
+TEST(Handles, KindAndWriteModeOrCannotTell) {
+  char tmpl[] = "/tmp/relerr-handles-XXXXXX";
+  const int file = mkstemp(tmpl);
+  ASSERT_GE(file, 0);
+  const int appending = open(tmpl, O_WRONLY | O_APPEND);
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  const int null_device = open("/dev/null", O_WRONLY);
+  const int closed = dup(file);
+  close(closed);
+  struct row {
+    const char* what;
+    int fd;
+    platform::file_kind kind;
+    platform::write_mode mode;
+  };
+  using platform::file_kind;
+  using platform::write_mode;
+  const row rows[] = {
+      {"a file", file, file_kind::disk, write_mode::at_position},
+      {"a file opened for appending", appending, file_kind::disk, write_mode::at_end},
+      {"a pipe", p[1], file_kind::pipe, write_mode::at_position},
+      {"the null device", null_device, file_kind::character, write_mode::at_position},
+      {"a closed descriptor", closed, file_kind::unknown, write_mode::unknown},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(platform::file_type(r.fd), r.kind);
+    EXPECT_EQ(platform::write_mode_of(r.fd), r.mode);
+  }
+  for (int fd : {file, appending, p[0], p[1], null_device}) close(fd);
+  unlink(tmpl);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Record input without the operating system: cutting a byte stream into
 // records over a scripted source (terminators, Ctrl-Z, the last line, read
-// sizes, the read-ahead, buffer growth, read failures), taking fields at the
+// sizes, the read-ahead, buffer growth up to the longest record, read
+// failures), taking fields at the
 // record position with blank completion, and converting field text.
 #include <gtest/gtest.h>
 
@@ -202,6 +203,66 @@ TEST(RecordCutting, ReadFailuresKeepTheSystemCode) {
     EXPECT_EQ(u.c.system_error, 1234u);
     if (r.result == get_result::failed) {
       EXPECT_EQ(error, runtime::msg::read_error);
+    }
+  }
+}
+
+// `length` bytes of one line (without end when length is SIZE_MAX) followed
+// by `tail`, then the end of the data; counts the bytes it delivered.
+struct long_line_source {
+  std::size_t length;
+  std::string tail;
+  std::size_t delivered = 0;
+
+  static fmtio::read_outcome read(void* context, char* into, std::size_t n) {
+    auto* s = static_cast<long_line_source*>(context);
+    std::size_t got = 0;
+    if (s->delivered < s->length) {
+      got = std::min(n, s->length - s->delivered);
+      std::memset(into, 'x', got);
+    } else {
+      const std::size_t at = s->delivered - s->length;
+      got = std::min(n, s->tail.size() - at);
+      std::memcpy(into, s->tail.data() + at, got);
+    }
+    s->delivered += got;
+    return {true, got, 0, error_class::none};
+  }
+  fmtio::byte_source source(bool single_byte) { return {read, this, single_byte, false, nullptr}; }
+};
+
+// The longest record is read whole, with or without its line end; one byte
+// more is error 22, found as soon as the buffer holds more than the
+// longest record and its CR LF, so that a line that never ends neither
+// fills the memory nor is read on for ever, a byte at a time or in blocks.
+TEST(RecordCutting, ALineLongerThanTheLongestRecordIsTooLongAsSoonAsItPassesTheLimit) {
+  constexpr std::size_t most = fmtio::max_record_length;
+  struct row {
+    std::size_t length;
+    std::string tail;
+    bool single_byte;
+    bool record;  // else error 22
+  };
+  const row rows[] = {
+      {most, "\r\nnext\n", false, true}, {most, "", false, true},
+      {most + 1, "\n", false, false},     {most + 1, "", false, false},
+      {SIZE_MAX, "", false, false},        {SIZE_MAX, "", true, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.length - most << " over, tail " << r.tail.size()
+                                    << " single_byte " << r.single_byte);
+    unit_state u(8192);
+    long_line_source s{r.length, r.tail};
+    std::uint32_t error = 0;
+    const get_result got = fmtio::cut_record(&u.c, s.source(r.single_byte), &error);
+    EXPECT_LE(u.c.capacity, most + 2);
+    EXPECT_LE(s.delivered, most + 2 + r.tail.size());
+    if (r.record) {
+      ASSERT_EQ(got, get_result::record);
+      EXPECT_EQ(u.c.record_end - u.c.record_start, most);
+    } else {
+      EXPECT_EQ(got, get_result::failed);
+      EXPECT_EQ(error, runtime::msg::record_too_long);
     }
   }
 }

@@ -1,11 +1,12 @@
 // Units and file connection below the whole program: the device-name test,
 // the trimming of typed names, the absolute form of a name, claiming a unit,
-// and what an OPEN leaves in the connection record for the names that do
-// not open a file of their own.
+// what an OPEN leaves in the connection record for the names that do not
+// open a file of their own, and when two units on one file conflict.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -249,6 +250,37 @@ TEST(OpenDevices, NamesConnectAsTheDeviceTableSays) {
     }
     fmtio::release_unit(c);
     ++unit;
+  }
+}
+
+// Two units on one file conflict exactly where the share mode "others may
+// read" makes them: unless both only read. The file's write permission is
+// taken away before the first OPEN, before the second, or not at all; a
+// refused OPEN ends the run with its error number. The file is made in the
+// run that ends (a death test's child runs the test's statements before it
+// again) and removed after it.
+TEST(OpenSharing, TwoUnitsOnOneFileConflictUnlessBothOnlyRead) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string file = "units-test-shared.dat";
+  struct row {
+    bool first_reads, second_reads;
+    int status;  // 0: both connected
+  };
+  const row rows[] = {{false, false, 30}, {false, true, 30}, {true, false, 30}, {true, true, 0}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.first_reads << r.second_reads);
+    EXPECT_EXIT(
+        {
+          std::fclose(std::fopen(file.c_str(), "w"));
+          const std::string name = file + std::string(80 - file.size(), ' ');
+          chmod(file.c_str(), r.first_reads ? 0444 : 0644);
+          if (fmtio::open_unit(90, name, fmtio::open_status::old) != 0) std::_Exit(1);
+          chmod(file.c_str(), r.second_reads ? 0444 : 0644);
+          if (fmtio::open_unit(91, name, fmtio::open_status::unknown) != 0) std::_Exit(2);
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(r.status), "");
+    std::remove(file.c_str());
   }
 }
 

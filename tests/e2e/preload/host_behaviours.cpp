@@ -10,6 +10,12 @@
 //   close_eintr      every close releases the descriptor and then reports
 //                    EINTR, as Linux does when a signal interrupts it
 //   ftruncate_eio    every ftruncate fails with EIO and changes nothing
+//   fstat_eio        every fstat of a descriptor above the standard ones
+//                    fails with EIO, as on a file system whose attributes
+//                    cannot be read; fstat_eio=n: of descriptor n only
+//   append_between   another program appends a line to the file of
+//                    standard output after each write to it, when
+//                    standard output is opened for appending (>>)
 // and, in a build without a sanitizer on a glibc system (a sanitizer's
 // run-time must come first and owns the allocator):
 //   flush_to_zero    the processor flushes subnormals to zero (DAZ and FTZ
@@ -28,6 +34,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -64,6 +71,43 @@ bool fault_on(const char* word) { return find_word(word) != nullptr; }
 template <typename F>
 F next_symbol(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// Whether the word, given with "=n" or without a value, picks descriptor fd;
+// without a value it picks every descriptor above the standard ones.
+bool picks_descriptor(const char* word, int fd) {
+  const char* w = find_word(word);
+  if (!w) return false;
+  const char* value = w + std::strlen(word);
+  if (*value != '=') return fd > 2;
+  return std::strtol(value + 1, nullptr, 10) == fd;
+}
+
+// Whether fstat_eio makes this fstat of fd fail; errno is then EIO.
+bool fstat_fails(int fd) {
+  if (!picks_descriptor("fstat_eio", fd)) return false;
+  errno = EIO;
+  return true;
+}
+
+// The line that the other program of append_between appends.
+constexpr char another_programs_line[] = "a line of another program\n";
+
+using write_fn = ssize_t (*)(int, const void*, std::size_t);
+
+// Appends that line to the file of standard output through a descriptor
+// of its own, as another process appending to the same log does.
+void append_as_another_program(write_fn real_write) {
+  static auto real_fcntl = next_symbol<int (*)(int, int, ...)>("fcntl");
+  const int flags = real_fcntl(1, F_GETFL);
+  if (flags == -1 || (flags & O_APPEND) == 0) return;
+  const int fd = open("/proc/self/fd/1", O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return;
+  if (real_write(fd, another_programs_line, sizeof another_programs_line - 1) < 0) {
+    // Nothing appended: the test sees the line missing.
+  }
+  static auto real_close = next_symbol<int (*)(int)>("close");
+  real_close(fd);
 }
 
 bool is_lock_command(int cmd) {
@@ -166,6 +210,28 @@ int close(int fd) {
   return r;
 }
 
+int fstat(int fd, struct stat* st) {
+  static auto real = next_symbol<int (*)(int, struct stat*)>("fstat");
+  return fstat_fails(fd) ? -1 : real(fd, st);
+}
+
+#if defined(__GLIBC__)
+int fstat64(int fd, struct stat64* st) {
+  static auto real = next_symbol<int (*)(int, struct stat64*)>("fstat64");
+  return fstat_fails(fd) ? -1 : real(fd, st);
+}
+#endif
+
+ssize_t write(int fd, const void* data, std::size_t n) {
+  static auto real_write = next_symbol<write_fn>("write");
+  const ssize_t r = real_write(fd, data, n);
+  if (fd == 1 && r > 0 && fault_on("append_between")) append_as_another_program(real_write);
+#ifdef RELERR_PRELOAD_IN_PROCESS
+  if (fd == 2 && break_sent.load()) sleep_ms(300);
+#endif
+  return r;
+}
+
 int ftruncate(int fd, off_t length) {
   static auto real = next_symbol<int (*)(int, off_t)>("ftruncate");
   if (fault_on("ftruncate_eio")) {
@@ -202,13 +268,6 @@ void* realloc(void* p, std::size_t n) {
 void free(void* p) {
   held h(0);
   __libc_free(p);
-}
-
-ssize_t write(int fd, const void* data, std::size_t n) {
-  static auto real_write = next_symbol<ssize_t (*)(int, const void*, std::size_t)>("write");
-  const ssize_t r = real_write(fd, data, n);
-  if (fd == 2 && break_sent.load()) sleep_ms(300);
-  return r;
 }
 #endif
 
