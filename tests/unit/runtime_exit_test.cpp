@@ -217,3 +217,29 @@ TEST(IoGate, ASecondThreadToCloseItStaysAtTheGate) {
 }
 
 }  // namespace
+
+namespace {
+
+// The thread that ends the run runs the exit-time work (std::exit, static
+// destructors) while the main thread may still be on its way out of the
+// gate, waking the closer: the gate's mutex and condition must outlive that
+// (ThreadSanitizer reports the destroyed condition under the notify).
+TEST(IoGate, TheGateOutlivesTheExitOfTheThreadThatClosedIt) {
+  for (int trial = 0; trial < 20; ++trial) {
+    EXPECT_EXIT(
+        {
+          ::alarm(10);
+          io_gate_enter();
+          std::thread([] {
+            io_gate_close();
+            std::exit(0);
+          }).detach();
+          pause_ms(20);
+          io_gate_leave();
+          for (;;) pause_ms(1000);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
+}  // namespace

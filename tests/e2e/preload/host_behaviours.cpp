@@ -9,6 +9,9 @@
 //                    before it moves a byte; the next try goes through
 //   close_eintr      every close releases the descriptor and then reports
 //                    EINTR, as Linux does when a signal interrupts it
+//   close_eio        every close of a file releases the descriptor and then
+//                    reports EIO, as a network file system does when it
+//                    could not write back what the file held
 //   ftruncate_eio    every ftruncate fails with EIO and changes nothing
 // and, in a build without a sanitizer on a glibc system (a sanitizer's
 // run-time must come first and owns the allocator):
@@ -159,6 +162,10 @@ int close(int fd) {
   const int r = real(fd);
   if (r == 0 && fault_on("close_eintr")) {
     errno = EINTR;
+    return -1;
+  }
+  if (r == 0 && fd > 2 && fault_on("close_eio")) {
+    errno = EIO;
     return -1;
   }
   return r;
