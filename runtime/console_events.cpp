@@ -48,7 +48,7 @@ bool console_control_handler(unsigned event) {
 }
 
 void act_on_received_event() {
-  const int event = platform::received_console_event();
+  const int event = platform::take_console_event();
   if (event >= 0) console_control_handler(static_cast<unsigned>(event));
 }
 

@@ -187,7 +187,7 @@ void kick_if_waiting() {
 
 // The signal handlers only note the event and, by being handlers without
 // SA_RESTART, make a call that waits return with EINTR; the main thread acts
-// on the note (platform::received_console_event, before_waiting_call).
+// on the note (platform::take_console_event, before_waiting_call).
 void note_console_signal(int sig) {
   const int saved = errno;
   int expected = no_event;
@@ -205,7 +205,7 @@ void note_kick(int) {
 // Acts on the event that came: the handler ends the run, or finds it ending
 // already and returns; a declined event takes the signal's default action.
 void take_event(int event) {
-  event_taken.store(true);
+  if (event_taken.exchange(true)) return;
   in_waiting_call = 0;
   arm_kick(0);
   console_handler handler = installed_console_handler.load();
@@ -227,12 +227,20 @@ bool terminal_hung_up(int fd) {
 
 }  // namespace
 
-int received_console_event() { return event_taken.load() ? no_event : received_event.load(); }
+int take_console_event() {
+  const int event = received_event.load();
+  if (event == no_event || event_taken.exchange(true)) return no_event;
+  arm_kick(0);
+  return event;
+}
 
 namespace posix_detail {
 
 void before_waiting_call(waiting_call call) {
   in_waiting_call = 1;
+  // The mark is made before the look; a handler that comes between the two
+  // is seen by the look, one that comes after it sees the mark.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   const int event = received_event.load();
   if (event == no_event || event_taken.load()) return;
   if (call == waiting_call::write) {
@@ -247,7 +255,10 @@ void before_waiting_call(waiting_call call) {
   take_event(event);
 }
 
-void after_waiting_call() { in_waiting_call = 0; }
+void after_waiting_call() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  in_waiting_call = 0;
+}
 
 void notice_terminal_hang_up(int fd) {
   if (!window_close_handled || installed_console_handler.load() == nullptr) return;
@@ -260,8 +271,7 @@ void notice_terminal_hang_up(int fd) {
   // came first.
   int expected = no_event;
   received_event.compare_exchange_strong(expected, window_close_event);
-  const int event = received_event.load();
-  if (!event_taken.load()) take_event(event);
+  take_event(received_event.load());
   errno = saved;
 }
 

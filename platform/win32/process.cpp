@@ -146,7 +146,9 @@ bool install_console_handler(console_handler handler) {
   return SetConsoleCtrlHandler(console_routine, TRUE) != FALSE;
 }
 
-int received_console_event() { return received_event.load(); }
+// The event thread acts on the event too; whichever of the two claims the
+// end first ends the run, and the other waits for it.
+int take_console_event() { return received_event.load(); }
 
 void install_exception_handler(exception_handler handler) {
   installed_exception_handler.store(handler);
