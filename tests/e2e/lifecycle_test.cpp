@@ -183,6 +183,17 @@ TEST_F(terminal, TheEndOfFileKeyAtAPromptIsTheEndOfTheInput) {
   EXPECT_EQ(r.err, "forrtl: severe (24): end-of-file during read, unit -3, file CONIN$\r\r\n");
 }
 
+// The input is a FIFO that no writer has opened: the open itself waits, and
+// control-C ends the run there.
+TEST_F(terminal, InterruptWhileTheOpenOfAFifoWaitsEndsTheRun) {
+  const std::string fifo = dir + "/lonely";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  auto r = e2e::run_on_terminal(options(), {{first_prompt, "lonely\n", 0}, {"lonely", "", SIGINT}});
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, event_line("control-C"));
+}
+
 TEST_F(terminal, InterruptWhileReadingLeavesAConnectedOutputFileAsItWas) {
   // The input is a pipe whose writer never delivers its data: the program
   // has both files connected and waits in the first read of unit 1.
@@ -281,7 +292,9 @@ struct limited_run {
 // Runs the program with standard input held open and unanswered, under the
 // address-space limit (RLIM_INFINITY: none); at its first prompt calls
 // at_prompt with its process id, then sends it control-C.
-limited_run run_to_first_prompt(rlim_t bytes, const std::function<void(pid_t)>& at_prompt = {}) {
+// With close_input, standard input is closed right after control-C.
+limited_run run_to_first_prompt(rlim_t bytes, const std::function<void(pid_t)>& at_prompt = {},
+                                bool close_input = false) {
   limited_run r;
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) return r;
@@ -324,6 +337,10 @@ limited_run run_to_first_prompt(rlim_t bytes, const std::function<void(pid_t)>& 
       usleep(50 * 1000);  // let it reach its read
       if (at_prompt) at_prompt(pid);
       kill(pid, SIGINT);
+      if (close_input) {
+        close(in[1]);
+        in[1] = -1;
+      }
       sent = true;
     }
     if (waitpid(pid, &st, WNOHANG) == pid) break;
@@ -334,7 +351,7 @@ limited_run run_to_first_prompt(rlim_t bytes, const std::function<void(pid_t)>& 
     }
   }
   for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) r.err.append(buf, static_cast<std::size_t>(n));
-  close(in[1]);
+  if (in[1] >= 0) close(in[1]);
   close(out[0]);
   close(err[0]);
   if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
@@ -363,6 +380,23 @@ TEST(AddressSpaceLimit, StartUpGetsWhatItNeedsOrSaysItCannot) {
   // A build whose run-time needs more room than this (a sanitizer's) never
   // starts under these limits: nothing was learnt.
   if (reached_prompt == 0) GTEST_SKIP() << "the program never started under 40 MB";
+}
+
+// Standard input, a pipe, closes right after control-C: the event came
+// first and is the ending, never the end-of-file error of the read.
+TEST(EventAndFailure, AnInterruptJustBeforeTheEndOfAPipedInputIsTheEnding) {
+  if (e2e::program_is_windows()) GTEST_SKIP() << "console events are delivered by signals here";
+  constexpr int trials = 40;
+  int events = 0;
+  for (int i = 0; i < trials; ++i) {
+    SCOPED_TRACE("trial " + std::to_string(i));
+    const limited_run r = run_to_first_prompt(RLIM_INFINITY, {}, true);
+    ASSERT_TRUE(r.prompted) << r.err;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, event_line("control-C"));
+    events += r.status == 0 && r.err == event_line("control-C");
+  }
+  EXPECT_EQ(events, trials);
 }
 
 // No second thread of the program's own runs beside the statements: the
