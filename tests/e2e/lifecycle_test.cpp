@@ -82,6 +82,19 @@ TEST_F(terminal, InterruptKeysAtEitherPromptAbortWithTheEventNumber) {
   }
 }
 
+// control-C that comes after the program's last look for an event and
+// before its read of the terminal begins to wait is not lost: the run ends
+// with its line at once, not when the time limit of the test runs out.
+TEST_F(terminal, AnInterruptJustBeforeAReadWaitsIsNotLost) {
+  auto o = options();
+  o.timeout_ms = 5000;
+  if (!e2e::preload_host_behaviours(o, "interrupt_before_read")) GTEST_SKIP() << "no library to preload in this build";
+  auto r = e2e::run_on_terminal(o, {});
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, event_line("control-C"));
+}
+
 TEST_F(terminal, HangUpIsWindowClose) {
   auto r = e2e::run_on_terminal(options(), {{first_prompt, "", SIGHUP}});
   EXPECT_EQ(r.status, 2);

@@ -13,6 +13,10 @@
 //                    reports EIO, as a network file system does when it
 //                    could not write back what the file held
 //   ftruncate_eio    every ftruncate fails with EIO and changes nothing
+//   interrupt_before_read  the first read of standard input sends control-C
+//                    (SIGINT) to the process just before it is made: the
+//                    signal comes after the program's last look for an event
+//                    and before the read begins to wait
 // and, in a build without a sanitizer on a glibc system (a sanitizer's
 // run-time must come first and owns the allocator):
 //   flush_to_zero    the processor flushes subnormals to zero (DAZ and FTZ
@@ -141,6 +145,8 @@ int fcntl64(int fd, int cmd, ...) {
 
 ssize_t read(int fd, void* buf, size_t n) {
   static auto real = next_symbol<ssize_t (*)(int, void*, size_t)>("read");
+  static std::atomic<bool> interrupt_sent{false};
+  if (fd == 0 && fault_on("interrupt_before_read") && !interrupt_sent.exchange(true)) kill(getpid(), SIGINT);
   static thread_local bool interrupted = false;
   if (!interrupted && fault_on("read_eintr")) {
     interrupted = true;
