@@ -375,14 +375,20 @@ limited_run run_to_first_prompt(rlim_t bytes, const std::function<void(pid_t)>& 
 TEST(AddressSpaceLimit, StartUpGetsWhatItNeedsOrSaysItCannot) {
   if (e2e::program_is_windows()) GTEST_SKIP() << "address-space limits of POSIX";
   const std::string no_memory = "forrtl: severe (41): insufficient virtual memory\r\r\n";
-  int reached_prompt = 0;
+  std::vector<std::pair<rlim_t, limited_run>> runs;
+  bool any_prompted = false;
   for (rlim_t mb = 3; mb <= 40; ++mb) {
+    runs.emplace_back(mb, run_to_first_prompt(mb * 1024 * 1024));
+    any_prompted = any_prompted || runs.back().second.prompted;
+  }
+  // A build whose run-time needs more room than this (a sanitizer's) never
+  // starts under these limits: nothing is learnt.
+  if (!any_prompted) GTEST_SKIP() << "the program never started under 40 MB";
+  for (const auto& [mb, r] : runs) {
     SCOPED_TRACE(std::to_string(mb) + " MB");
-    const limited_run r = run_to_first_prompt(mb * 1024 * 1024);
     EXPECT_EQ(r.signal, 0) << r.err;
     EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << r.err;
     if (r.prompted) {
-      ++reached_prompt;
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.err, event_line("control-C"));
     } else if (r.err.find("forrtl") != std::string::npos) {
@@ -390,9 +396,6 @@ TEST(AddressSpaceLimit, StartUpGetsWhatItNeedsOrSaysItCannot) {
       EXPECT_EQ(r.status, 41);
     }
   }
-  // A build whose run-time needs more room than this (a sanitizer's) never
-  // starts under these limits: nothing was learnt.
-  if (reached_prompt == 0) GTEST_SKIP() << "the program never started under 40 MB";
 }
 
 // Standard input, a pipe, closes right after control-C: the event came
