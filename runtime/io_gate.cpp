@@ -1,7 +1,9 @@
 // The gate on the effects that a statement has on files (a system write, an
 // open, a truncation): once the thread that ends the run closes it, no
 // statement of another thread can start such an effect; the effects already
-// under way are waited for, one second at most.
+// under way are waited for, one second at most. Each first pass also acts
+// on a console event that has come, so that the event ends the run before
+// the statement's next effect.
 #include "runtime/io_gate.h"
 
 #include <atomic>
