@@ -377,23 +377,24 @@ TEST(AddressSpaceLimit, StartUpGetsWhatItNeedsOrSaysItCannot) {
   const std::string no_memory = "forrtl: severe (41): insufficient virtual memory\r\r\n";
   std::vector<std::pair<rlim_t, limited_run>> runs;
   bool any_prompted = false;
-  for (rlim_t mb = 3; mb <= 40; ++mb) {
-    runs.emplace_back(mb, run_to_first_prompt(mb * 1024 * 1024));
+  for (rlim_t kb = 3072; kb <= 24576; kb += 256) {
+    runs.emplace_back(kb, run_to_first_prompt(kb * 1024));
     any_prompted = any_prompted || runs.back().second.prompted;
   }
   // A build whose run-time needs more room than this (a sanitizer's) never
   // starts under these limits: nothing is learnt.
-  if (!any_prompted) GTEST_SKIP() << "the program never started under 40 MB";
-  for (const auto& [mb, r] : runs) {
-    SCOPED_TRACE(std::to_string(mb) + " MB");
+  if (!any_prompted) GTEST_SKIP() << "the program never started under 24 MiB";
+  for (const auto& [kb, r] : runs) {
+    SCOPED_TRACE(std::to_string(kb) + " KiB");
     EXPECT_EQ(r.signal, 0) << r.err;
     EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << r.err;
     if (r.prompted) {
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.err, event_line("control-C"));
-    } else if (r.err.find("forrtl") != std::string::npos) {
-      EXPECT_EQ(r.err.compare(0, no_memory.size(), no_memory), 0) << r.err;
-      EXPECT_EQ(r.status, 41);
+    } else if (r.status != 127) {  // 127: the loader could not map the libraries
+      // Without memory for even the line, the number alone is written.
+      EXPECT_EQ(r.status, 41) << r.err;
+      EXPECT_TRUE(r.err == "41" || r.err.compare(0, no_memory.size(), no_memory) == 0) << r.err;
     }
   }
 }
