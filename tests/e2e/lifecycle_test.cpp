@@ -142,6 +142,24 @@ TEST_F(terminal, ClosingTheTerminalWhileTheTableGoesToItIsWindowCloseEveryTime) 
   EXPECT_EQ(window_closes, trials);
 }
 
+// control-C while the program reads the input file and writes the table to
+// a disk file, where no call waits: the event is taken before the next
+// statement's effect, and the table holds whole records only.
+TEST_F(terminal, AnInterruptWhileTheTableIsWrittenLeavesWholeRecords) {
+  // A million points take the program well over a tenth of a second.
+  e2e::write_file(dir + "/many.dat", points_file(1000000));
+  auto r = e2e::run_on_terminal(options(), {{first_prompt, "many.dat\n", 0, false},
+                                            {second_prompt, "table.dat\n", 0, false},
+                                            {"", "", SIGINT, false}});
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, event_line("control-C"));
+  const std::size_t size = e2e::read_file(dir + "/table.dat").size();
+  constexpr std::size_t head = 35 + 48;  // the count and the header record
+  EXPECT_TRUE(size == 0 || (size >= head && (size - head) % 46 == 0)) << size;
+  EXPECT_LT(size, head + 1000000 * 46);
+}
+
 // A console signal that the program inherited as ignored (nohup, a
 // background job of a script) stays ignored: the run goes on as if nothing
 // had come, and ends normally.
