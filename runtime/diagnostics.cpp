@@ -87,10 +87,12 @@ void issue_diagnostic(std::uint32_t id, int count, ...) {
 
   // A console event received before the failure is the ending; a severe
   // failure met while another thread ends the run (a console event that has
-  // closed the gate) is part of that ending, not a second one.
+  // closed the gate) is part of that ending, not a second one. Under an
+  // in-process harness the failure ends nothing (its hook takes control
+  // back), so it claims no end either.
   if (severity_of(id) == sev_severe) {
     act_on_received_event();
-    if (!claim_the_end()) wait_for_the_end();
+    if (harness_hook == nullptr && !claim_the_end()) wait_for_the_end();
   }
 
   prepare_error_stream();
