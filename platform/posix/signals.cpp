@@ -298,9 +298,15 @@ bool install_console_handler(console_handler handler) {
   bool ok = true;
   for (int sig : console_signals) {
     struct sigaction old{};
-    if (sigaction(sig, nullptr, &old) != 0) ok = false;
-    else if (old.sa_handler == SIG_IGN && (old.sa_flags & SA_SIGINFO) == 0) continue;
-    else if (sigaction(sig, &sa, nullptr) != 0) ok = false;
+    if (sigaction(sig, nullptr, &old) != 0) {
+      ok = false;
+      continue;
+    }
+    if (old.sa_handler == SIG_IGN && (old.sa_flags & SA_SIGINFO) == 0) continue;
+    if (sigaction(sig, &sa, nullptr) != 0) {
+      ok = false;
+      continue;
+    }
     if (sig == SIGHUP) window_close_handled = true;
   }
   struct sigaction kick = sa;
