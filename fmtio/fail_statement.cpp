@@ -3,7 +3,8 @@
 // statement asked for that, the system's own text for a saved system error
 // code, the unit treated as the failure says, and the diagnostic with the
 // unit number and the name as its two inserts (never as part of the format
-// text).
+// text). A severe failure that is no ending of its own (a close failing
+// while a failed run ends) writes nothing.
 #include <cstring>
 
 #include "fmtio/unit.h"
@@ -42,6 +43,13 @@ int fail_statement(after_failure then, std::uint32_t id, connection* c) {
   if (id == runtime::msg::output_conversion && c && c->options.overflow_without_message) {
     c->system_error = 0;
     if (then == after_failure::release) release_unit(c);
+    return static_cast<int>(id & 0xFFFFu);
+  }
+  if (!runtime::failure_is_reported(id)) {
+    if (c) {
+      c->system_error = 0;
+      apply(then, c);
+    }
     return static_cast<int>(id & 0xFFFFu);
   }
   if (c && c->system_error != 0) {

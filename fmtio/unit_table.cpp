@@ -180,8 +180,13 @@ int close_unit(connection* c) {
     result = runtime::number_of(runtime::msg::close_error);
   }
   c->handle = platform::invalid_handle;
+  // A close that failed is reported with the name the unit had.
+  char name[max_name_length + 1];
+  const std::size_t name_length = c->has_name ? c->name_length : 0;
+  if (result != 0) std::memcpy(name, c->name, name_length);
   reset_unconnected(c);
-  store_unit_name(c, unknown_file_name.data(), unknown_file_name.size());
+  if (result != 0 && name_length > 0) store_unit_name(c, name, name_length);
+  else store_unit_name(c, unknown_file_name.data(), unknown_file_name.size());
   return result;
 }
 

@@ -168,9 +168,18 @@ void suppress_error_dialogs();
 void setup_floating_point();
 
 // Console control events: 0 control-C, 1 control-BREAK, 2 window close.
-// The handler runs on a thread of its own; it returns false to decline.
+// Windows runs the handler on a thread of its own; POSIX runs it on the main
+// thread, in a read or write that waits or at the next statement (which
+// asks take_console_event). It returns false to decline. An event that
+// the process inherited as ignored on POSIX stays ignored. Returns false
+// when the handler could not be installed.
 using console_handler = bool (*)(unsigned event);
 bool install_console_handler(console_handler handler);
+
+// The console event that has come and that the caller is now to act on, or
+// -1. On POSIX each event is handed out once; on Windows, where the event
+// thread acts on it as well, it is handed out until the process ends.
+int take_console_event();
 
 // Processor exceptions, as system exception codes (0xC0000005 access
 // violation, ...). The handler runs on the faulting thread; it returns false

@@ -1,5 +1,7 @@
-// The console control handler. It runs beside the main sequence, which may
-// be in the middle of a statement or blocked reading the console. An event
+// The console control handler. On Windows it runs beside the main sequence,
+// which may be in the middle of a statement or blocked reading the console;
+// on POSIX the main thread runs it, in a read or write that waits or at its
+// next statement (act_on_received_event). An event
 // that comes while the run is already ending another way (STOP, a severe
 // diagnostic) is taken and changes nothing, so the line of diagnostic 200
 // always goes with the event's status. Otherwise the event claims the end,
@@ -12,6 +14,7 @@
 
 #include <iterator>
 
+#include "platform/platform.h"
 #include "runtime/catalogue.h"
 #include "runtime/diagnostics.h"
 #include "runtime/exit_handler.h"
@@ -31,11 +34,22 @@ const char* console_event_name(unsigned event) {
 bool console_control_handler(unsigned event) {
   const char* name = console_event_name(event);
   if (name == nullptr) return false;
-  if (!claim_the_end()) return true;
+  // The run is ending already: on this thread the event is taken and the
+  // ending goes on; on another thread this one waits for the end.
+  if (run_is_ending()) {
+    if (this_thread_ends_the_run()) return true;
+    wait_for_the_end();
+  }
+  if (!claim_the_end()) wait_for_the_end();
   io_gate_close();
   issue_diagnostic(msg::interrupt_event, 1, name);
   const int status = static_cast<int>(event);
   exit_run(&status);
+}
+
+void act_on_received_event() {
+  const int event = platform::take_console_event();
+  if (event >= 0) console_control_handler(static_cast<unsigned>(event));
 }
 
 }  // namespace runtime

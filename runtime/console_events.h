@@ -9,8 +9,16 @@ namespace runtime {
 // declined.
 const char* console_event_name(unsigned event);
 
-// The console control handler; runs on a thread of its own. Returns false
-// to decline; for the three abort events it does not return.
+// The console control handler. Returns false to decline; for the three
+// abort events it does not return, unless this thread is already ending the
+// run (the event then changes nothing).
 bool console_control_handler(unsigned event);
+
+// Acts on a console event that has come and that nothing has acted on yet:
+// the run ends as that event. Asked at each pass of the I/O gate (the next
+// statement after the event) and before a severe failure is reported (an
+// event received first is the ending). Returns when there is none, or when
+// this thread is already ending the run.
+void act_on_received_event();
 
 }  // namespace runtime

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "runtime/catalogue.h"
+#include "runtime/console_events.h"
 #include "runtime/diagnostic_format.h"
 #include "runtime/env_switch.h"
 #include "runtime/error_stream.h"
@@ -84,9 +85,15 @@ void issue_diagnostic(std::uint32_t id, int count, ...) {
   fill_message_text(filled, id, count, ap);
   va_end(ap);
 
-  // A severe failure met while another thread ends the run (a console event
-  // that has closed the gate) is part of that ending, not a second one.
-  if (severity_of(id) == sev_severe && !claim_the_end()) wait_for_the_end();
+  // A console event received before the failure is the ending; a severe
+  // failure met while another thread ends the run (a console event that has
+  // closed the gate) is part of that ending, not a second one. Under an
+  // in-process harness the failure ends nothing (its hook takes control
+  // back), so it claims no end either.
+  if (severity_of(id) == sev_severe) {
+    act_on_received_event();
+    if (harness_hook == nullptr && !claim_the_end()) wait_for_the_end();
+  }
 
   prepare_error_stream();
   composed c = compose(id, filled);
@@ -113,6 +120,13 @@ void issue_diagnostic(std::uint32_t id, int count, ...) {
   if (switch_is_true(env_var::plim_dump) || switch_is_true(env_var::quorvel_dump))
     platform::abort_process();
   platform::exit_process(id);
+}
+
+bool failure_is_reported(std::uint32_t id) {
+  if (severity_of(id) != sev_severe) return true;
+  act_on_received_event();
+  if (run_is_ending() && !this_thread_ends_the_run()) wait_for_the_end();
+  return !(this_thread_ends_the_run() && run_is_ending_by_failure());
 }
 
 void write_system_text_line(platform::sys_error code) {

@@ -17,6 +17,15 @@ namespace runtime {
 // Returns only for severities none, info and error.
 void issue_diagnostic(std::uint32_t id, int count, ...);
 
+// Before anything of a failure with the given id is written (its system-text
+// line, its diagnostic): whether it is to be reported. A severe failure is
+// not when a console event came first (the run ends here as that event),
+// when another thread ends the run (this one waits for the end), or when
+// this thread is already ending the run by a failure (a close in the
+// end-of-run work: the first failure's line and status stand, and false is
+// returned). Other severities are always reported.
+bool failure_is_reported(std::uint32_t id);
+
 // Writes "forrtl: " and the system's text for the code to the error stream.
 void write_system_text_line(platform::sys_error code);
 

@@ -21,16 +21,25 @@ std::atomic<bool> armed{false};
 std::atomic<void (*)()> close_all_units{nullptr};
 
 std::atomic<bool> end_claimed{false};
+std::atomic<bool> ending_by_failure{false};
 thread_local bool end_owned_here = false;
 
 }  // namespace
 
-bool claim_the_end() {
-  if (end_owned_here) return true;
-  if (end_claimed.exchange(true)) return false;
-  end_owned_here = true;
+bool claim_the_end(end_kind kind) {
+  if (!end_owned_here) {
+    if (end_claimed.exchange(true)) return false;
+    end_owned_here = true;
+  }
+  if (kind == end_kind::failure) ending_by_failure.store(true);
   return true;
 }
+
+bool run_is_ending() { return end_claimed.load(); }
+
+bool this_thread_ends_the_run() { return end_owned_here; }
+
+bool run_is_ending_by_failure() { return ending_by_failure.load(); }
 
 void wait_for_the_end() {
   // Plain sleeps: this is also the wait of a fault handler.
@@ -43,7 +52,7 @@ void arm_exit_handler(void (*close_all)()) {
 }
 
 void run_exit_handler() {
-  if (!claim_the_end()) wait_for_the_end();
+  if (!claim_the_end(end_kind::normal)) wait_for_the_end();
   // No floating-point trap counts to report: nothing enables the counting.
   if (!armed.exchange(false)) return;
   if (void (*close_all)() = close_all_units.load()) close_all();

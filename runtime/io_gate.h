@@ -9,6 +9,8 @@ namespace runtime {
 // a truncation) against the end of the process begun on another thread:
 // once a console event ends the run, no statement of the main thread can
 // make such an effect any more; it waits here until the process is gone.
+// Entering is also where a console event that has come is acted on before
+// the next effect (on POSIX, where the main thread takes the events itself).
 void io_gate_enter();
 void io_gate_leave();
 

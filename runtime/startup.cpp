@@ -37,7 +37,9 @@ void start_runtime() {
   if (initialised) return;
   traceback_context.store(true);
   platform::set_last_error(0);
-  platform::install_console_handler(console_control_handler);
+  // Without its console events the run could not be interrupted as it
+  // should; only a lack of memory keeps the handler out.
+  if (!platform::install_console_handler(console_control_handler)) issue_diagnostic(msg::no_memory, 0);
   if (switch_is_true(env_var::no_error_dialogs)) platform::suppress_error_dialogs();
   platform::setup_floating_point();
   initialised = true;

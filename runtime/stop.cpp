@@ -16,7 +16,7 @@ namespace runtime {
 void stop_run(const char* /*text*/, std::size_t /*length*/) {
   static std::atomic<bool> in_progress{false};
   if (in_progress.exchange(true)) platform::exit_now(normal_exit_status);
-  if (!claim_the_end()) wait_for_the_end();
+  if (!claim_the_end(end_kind::normal)) wait_for_the_end();
   run_exit_handler();
   platform::exit_process(normal_exit_status);
 }

@@ -157,9 +157,13 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
     if (how != creation::open_existing) flags |= O_CREAT;
     if (how == creation::create_new) flags |= O_EXCL;
   }
+  // An open of a FIFO waits for the other end.
   int fd;
-  do fd = ::open(path, flags, 0666);
-  while (fd < 0 && errno == EINTR);
+  do {
+    before_waiting_call(waiting_call::open);
+    fd = ::open(path, flags, 0666);
+    after_waiting_call();
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) return last_error();
   fd = dup_above_standard(fd);
   if (fd < 0) return last_error();
@@ -288,8 +292,11 @@ bool waited_until_ready(int fd, short events) {
   const int saved = errno;
   pollfd p{fd, events, 0};
   int r;
-  do r = poll(&p, 1, -1);
-  while (r < 0 && errno == EINTR);
+  do {
+    before_waiting_call(events == POLLIN ? waiting_call::read : waiting_call::write);
+    r = poll(&p, 1, -1);
+    after_waiting_call();
+  } while (r < 0 && errno == EINTR);
   if (r < 0) {
     errno = saved;
     return false;
@@ -300,12 +307,16 @@ bool waited_until_ready(int fd, short events) {
 }  // namespace
 
 // A read or write that a signal handler interrupted before it moved any
-// byte is made again: the interruption is no failure of the file.
+// byte is made again: the interruption is no failure of the file. A console
+// event is acted on around each try (signals.cpp).
 bool read(handle h, void* buf, std::size_t n, std::size_t* got) {
   *got = 0;
   ssize_t r;
-  do r = ::read(static_cast<int>(h), buf, n);
-  while (r < 0 && (errno == EINTR || waited_until_ready(static_cast<int>(h), POLLIN)));
+  do {
+    before_waiting_call(waiting_call::read);
+    r = ::read(static_cast<int>(h), buf, n);
+    after_waiting_call();
+  } while (r < 0 && (errno == EINTR || waited_until_ready(static_cast<int>(h), POLLIN)));
   // A terminal that has hung up is the window closing, not a read error.
   if (r <= 0 && n > 0) notice_terminal_hang_up(static_cast<int>(h));
   if (r < 0) return false;
@@ -316,8 +327,13 @@ bool read(handle h, void* buf, std::size_t n, std::size_t* got) {
 bool write(handle h, const void* buf, std::size_t n, std::size_t* written) {
   *written = 0;
   ssize_t r;
-  do r = ::write(static_cast<int>(h), buf, n);
-  while (r < 0 && (errno == EINTR || waited_until_ready(static_cast<int>(h), POLLOUT)));
+  do {
+    before_waiting_call(waiting_call::write);
+    r = ::write(static_cast<int>(h), buf, n);
+    after_waiting_call();
+  } while (r < 0 && (errno == EINTR || waited_until_ready(static_cast<int>(h), POLLOUT)));
+  // A terminal that has hung up is the window closing, not a write error.
+  if (r < 0) notice_terminal_hang_up(static_cast<int>(h));
   if (r < 0) return false;
   *written = static_cast<std::size_t>(r);
   return true;

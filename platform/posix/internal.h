@@ -48,9 +48,22 @@ fault_point fault_point_of(const void* context);
 void judge_fault_point(std::uintptr_t pc, bool sent);
 bool stack_walk_declined();
 
-// Called after a read of fd that failed or delivered nothing: when fd is the
-// controlling terminal and it has hung up, this is the window-close event,
-// and the call does not return. Otherwise it returns with errno unchanged.
+// Called after a read of fd that failed or delivered nothing, or a write
+// that failed: when fd is the controlling terminal and it has hung up, this
+// is the window-close event (unless another event came first), and the call
+// does not return while the run is not ending. Otherwise it returns with
+// errno unchanged.
 void notice_terminal_hang_up(int fd);
+
+// Around every system call of the main thread that may wait (a read, a
+// write, an open that may wait for a FIFO's other end): before_waiting_call acts on a console event that has come (the
+// run ends there; a write is first given its bounded time to finish the
+// record), and marks the call as one that a later event must interrupt
+// (a handler that comes before the call waits arms a kick for it);
+// after_waiting_call clears the mark. A call interrupted by a signal
+// (EINTR) goes round both again.
+enum class waiting_call { read, write, open };
+void before_waiting_call(waiting_call call);
+void after_waiting_call();
 
 }  // namespace platform::posix_detail

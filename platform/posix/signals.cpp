@@ -1,25 +1,31 @@
 // Console events and processor exceptions as signals, for the POSIX backend.
 //
 // Console events: SIGINT is control-C (event 0), SIGQUIT control-BREAK (1),
-// SIGHUP the loss of the terminal, i.e. window close (2). The three are
-// blocked in the whole process and taken by a thread of their own with
-// sigwait, so the handler is ordinary code on its own thread, never a
-// signal handler interrupting a statement of the main thread.
+// SIGHUP the loss of the terminal, i.e. window close (2). There is no thread
+// for them: their handlers, on the main thread, only note the event and
+// interrupt a call that waits (no SA_RESTART). The main thread acts on the
+// note at once when it is in a read or write that waits, and otherwise at
+// its next statement (the I/O gate asks), so the run's handler is ordinary
+// code, never run inside a signal handler. No event is lost between the last
+// look at the note and a call that begins to wait: a handler that finds the
+// main thread there arms a short timer whose signal interrupts the call.
+// A write under way when the event comes is given one second to finish its
+// record, as long as the end-of-run work would wait for it on Windows.
 //
 // Processor exceptions: the fault signals are caught on an alternate stack
 // (so that a stack overflow can still be reported) and turned into the
 // system exception codes of the run-time's exception table. A fault signal
-// sent from outside that the system hands to the event thread is passed on
-// to the main thread, whose handler and alternate stack it is meant for.
+// sent from outside that the system hands to another thread (a sanitizer's
+// run-time has some) is passed on to the main thread, whose handler and
+// alternate stack it is meant for.
 //
-// A read of the controlling terminal that finds it hung up (files.cpp) is
-// the window-close event: the event thread is told, and the reading thread
-// waits for the end, for one second at most, before it takes the event
-// itself.
+// A read or write of the controlling terminal that finds it hung up
+// (files.cpp) is the window-close event, taken there and then.
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,8 +33,8 @@
 #include <cerrno>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
-#include <thread>
 
 #include "platform/platform.h"
 #include "platform/posix/internal.h"
@@ -118,77 +124,163 @@ void fault_handler(int sig, siginfo_t* info, void* context) {
 // --------------------------------------------------------------- console
 
 constexpr int console_signals[] = {SIGINT, SIGQUIT, SIGHUP};
-constexpr unsigned window_close_event = 2;
+constexpr int no_event = -1;
+constexpr int window_close_event = 2;
+// The time a write under way is given to finish its record once an event
+// has come, and the step of the kick that interrupts a call which began to
+// wait just after the event came.
+constexpr long write_grace_ms = 1000;
+constexpr long kick_ms = 10;
 
 std::atomic<console_handler> installed_console_handler{nullptr};
+// The first console event that came (-1: none yet). Later ones change
+// nothing: the run has one ending.
+std::atomic<int> received_event{no_event};
+// Set once the event has been acted on (the run ended by it, or found
+// ending already): no more kicks.
+std::atomic<bool> event_taken{false};
+// Set while the main thread is between its last look at received_event and
+// the return of a call that may wait.
+volatile sig_atomic_t in_waiting_call = 0;
+// Whether window close is an event of this run (SIGHUP not inherited as
+// ignored).
+bool window_close_handled = false;
 // The devices that stand for the controlling terminal: the terminal itself
 // when standard input is it, and the device that names it in any process.
 dev_t controlling_terminal = 0;
 dev_t terminal_alias = 0;
+// The moment after which a write under way when the event came is given up
+// (0: not yet set). Touched by the main thread only.
+std::int64_t write_deadline_ms = 0;
 
-void sleep_ms(long ms) {
-  timespec t{ms / 1000, (ms % 1000) * 1000000L};
-  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-  }
-}
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the signal handlers use these atomics");
 
-unsigned console_event(int sig) {
+int console_event(int sig) {
   switch (sig) {
     case SIGINT: return 0;
     case SIGQUIT: return 1;
-    default: return 2;
+    default: return window_close_event;
   }
 }
 
-void console_thread(sigset_t set, console_handler handler) {
-  for (;;) {
-    int sig = 0;
-    if (sigwait(&set, &sig) != 0) continue;
-    // The run is already ending on another thread: the event changes nothing.
-    if (process_ending.load()) continue;
-    if (handler(console_event(sig))) continue;
-    // Declined: the signal's default action, on this thread.
-    ::signal(sig, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, sig);
-    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-    ::raise(sig);
-  }
+std::int64_t now_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// One timer signal after ms: it interrupts a call that waits by then.
+void arm_kick(long ms) {
+  itimerval t{};
+  t.it_value.tv_sec = ms / 1000;
+  t.it_value.tv_usec = (ms % 1000) * 1000;
+  setitimer(ITIMER_REAL, &t, nullptr);
+}
+
+// A call that began to wait just after the event came cannot have been
+// interrupted by it; the kick interrupts it shortly after, and again as long
+// as the event has not been taken.
+void kick_if_waiting() {
+  if (in_waiting_call != 0 && received_event.load() != no_event && !event_taken.load()) arm_kick(kick_ms);
+}
+
+// The signal handlers only note the event and, by being handlers without
+// SA_RESTART, make a call that waits return with EINTR; the main thread acts
+// on the note (platform::take_console_event, before_waiting_call).
+void note_console_signal(int sig) {
+  const int saved = errno;
+  int expected = no_event;
+  received_event.compare_exchange_strong(expected, console_event(sig));
+  kick_if_waiting();
+  errno = saved;
+}
+
+void note_kick(int) {
+  const int saved = errno;
+  kick_if_waiting();
+  errno = saved;
+}
+
+// Acts on the event that came: the handler ends the run, or finds it ending
+// already and returns; a declined event takes the signal's default action.
+void take_event(int event) {
+  if (event_taken.exchange(true)) return;
+  in_waiting_call = 0;
+  arm_kick(0);
+  console_handler handler = installed_console_handler.load();
+  if (handler == nullptr || handler(static_cast<unsigned>(event))) return;
+  const int sig = event == 0 ? SIGINT : event == 1 ? SIGQUIT : SIGHUP;
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+// Whether fd is the controlling terminal and has hung up; the end-of-file
+// key gives no data too, but the terminal is still there.
+bool terminal_hung_up(int fd) {
+  struct stat st{};
+  pollfd p{fd, POLLIN, 0};
+  return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev != 0 &&
+         (st.st_rdev == controlling_terminal || st.st_rdev == terminal_alias) && poll(&p, 1, 0) == 1 &&
+         (p.revents & POLLHUP) != 0;
 }
 
 }  // namespace
 
+int take_console_event() {
+  const int event = received_event.load();
+  if (event == no_event || event_taken.exchange(true)) return no_event;
+  arm_kick(0);
+  return event;
+}
+
 namespace posix_detail {
 
-// The terminal has hung up when a read of it failed or found no data and
-// the device reports the hang-up; the end-of-file key gives no data too,
-// but the terminal is still there.
+void before_waiting_call(waiting_call call) {
+  in_waiting_call = 1;
+  // The mark is made before the look; a handler that comes between the two
+  // is seen by the look, one that comes after it sees the mark.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const int event = received_event.load();
+  if (event == no_event || event_taken.load()) return;
+  if (call == waiting_call::write) {
+    // A record under way is given its bounded time to reach the file whole.
+    const std::int64_t now = now_ms();
+    if (write_deadline_ms == 0) write_deadline_ms = now + write_grace_ms;
+    if (now < write_deadline_ms) {
+      arm_kick(static_cast<long>(write_deadline_ms - now));
+      return;
+    }
+  }
+  take_event(event);
+}
+
+void after_waiting_call() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  in_waiting_call = 0;
+}
+
 void notice_terminal_hang_up(int fd) {
-  console_handler handler = installed_console_handler.load();
-  if (handler == nullptr) return;
+  if (!window_close_handled || installed_console_handler.load() == nullptr) return;
   const int saved = errno;
-  struct stat st{};
-  pollfd p{fd, POLLIN, 0};
-  const bool hung_up = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev != 0 &&
-                       (st.st_rdev == controlling_terminal || st.st_rdev == terminal_alias) &&
-                       poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
+  const bool hung_up = terminal_hung_up(fd);
   errno = saved;
   if (!hung_up) return;
-  // The hang-up signal may be on its way or long gone to another process;
-  // the event thread is told either way, and ends the run as window close.
-  kill(getpid(), SIGHUP);
-  constexpr long step_ms = 10;
-  constexpr long longest_wait_ms = 1000;
-  for (long waited = 0; waited < longest_wait_ms; waited += step_ms) sleep_ms(step_ms);
-  // The event thread did not end the run: the event is taken here. When the
-  // run turns out to be ending another way, this thread waits for the end.
-  handler(window_close_event);
-  for (;;) sleep_ms(1000);
+  // The hang-up signal may be on its way or long gone to another process:
+  // the failed call is the window closing either way, unless another event
+  // came first.
+  int expected = no_event;
+  received_event.compare_exchange_strong(expected, window_close_event);
+  take_event(received_event.load());
+  errno = saved;
 }
 
 }  // namespace posix_detail
 
+// Each console signal that the process did not inherit as ignored gets the
+// noting handler, on the main thread, without SA_RESTART; an inherited
+// SIG_IGN stays (nohup, a background job of a script). The three are
+// blocked while one of their handlers runs, so one note is made at a time.
 bool install_console_handler(console_handler handler) {
   static std::atomic<bool> installed{false};
   if (installed.exchange(true)) return true;
@@ -197,19 +289,36 @@ bool install_console_handler(console_handler handler) {
     controlling_terminal = st.st_rdev;
   if (stat("/dev/tty", &st) == 0) terminal_alias = st.st_rdev;
   installed_console_handler.store(handler);
+  struct sigaction sa{};
+  sa.sa_handler = note_console_signal;
+  sa.sa_flags = 0;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : console_signals) sigaddset(&sa.sa_mask, sig);
+  sigaddset(&sa.sa_mask, SIGALRM);
+  bool ok = true;
+  for (int sig : console_signals) {
+    struct sigaction old{};
+    if (sigaction(sig, nullptr, &old) != 0) {
+      ok = false;
+      continue;
+    }
+    if (old.sa_handler == SIG_IGN && (old.sa_flags & SA_SIGINFO) == 0) continue;
+    if (sigaction(sig, &sa, nullptr) != 0) {
+      ok = false;
+      continue;
+    }
+    if (sig == SIGHUP) window_close_handled = true;
+  }
+  struct sigaction kick = sa;
+  kick.sa_handler = note_kick;
+  if (sigaction(SIGALRM, &kick, nullptr) != 0) ok = false;
+  // A mask inherited from the parent would hold the signals back for good.
   sigset_t set;
   sigemptyset(&set);
   for (int sig : console_signals) sigaddset(&set, sig);
-  // Blocked here, on the main thread before any other thread exists, so
-  // that every thread inherits the mask and only the event thread takes them.
-  if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return false;
-  try {
-    std::thread(console_thread, set, handler).detach();
-  } catch (...) {
-    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-    return false;
-  }
-  return true;
+  sigaddset(&set, SIGALRM);
+  if (pthread_sigmask(SIG_UNBLOCK, &set, nullptr) != 0) ok = false;
+  return ok;
 }
 
 void install_exception_handler(exception_handler handler) {

@@ -34,12 +34,18 @@ thread_local bool this_thread_ends_process = false;
 // --------------------------------------------------------------- console
 
 std::atomic<console_handler> installed_console_handler{nullptr};
+// The first abort event that came (-1: none), noted before the handler
+// runs, so that a severe failure that the main thread meets meanwhile finds
+// it and leaves the ending to the event.
+std::atomic<int> received_event{-1};
 
 BOOL WINAPI console_routine(DWORD event) {
   // The run is already ending on another thread: the event changes nothing.
   if (process_ending.load()) return TRUE;
   console_handler handler = installed_console_handler.load();
   if (handler == nullptr || event > CTRL_CLOSE_EVENT) return FALSE;
+  int expected = -1;
+  received_event.compare_exchange_strong(expected, static_cast<int>(event));
   return handler(static_cast<unsigned>(event)) ? TRUE : FALSE;
 }
 
@@ -139,6 +145,10 @@ bool install_console_handler(console_handler handler) {
   installed_console_handler.store(handler);
   return SetConsoleCtrlHandler(console_routine, TRUE) != FALSE;
 }
+
+// The event thread acts on the event too; whichever of the two claims the
+// end first ends the run, and the other waits for it.
+int take_console_event() { return received_event.load(); }
 
 void install_exception_handler(exception_handler handler) {
   installed_exception_handler.store(handler);

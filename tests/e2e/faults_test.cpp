@@ -346,3 +346,29 @@ TEST_F(faults, InterruptedReadsAndClosesAreNoFailures) {
     EXPECT_EQ(get("out.dat"), example_table());
   }
 }
+
+// One ending per run. A close that fails while a failed run is already
+// ending (here after an input conversion error) is no second ending: no line
+// of its own, the status stays that of the first failure. After a run that
+// went well, the first failing close (that of the names file, unit -3) is
+// the run's failure, and its line names the file that the unit had.
+TEST_F(faults, AFailingCloseAtTheEndIsReportedOnlyWhenTheRunWentWell) {
+  struct row {
+    const char* input;
+    std::string err;
+    int status;
+  };
+  const std::string bad_count = "title\n" + std::string(55, ' ') + "       x10\nrest\n";
+  for (const row& c : {row{bad_count.c_str(), severe(64, "input conversion error", 1, path("in.dat")), 64},
+                       row{nullptr, severe(28, "CLOSE error", -3, path("names.txt")), 28}}) {
+    SCOPED_TRACE(c.status);
+    put("in.dat", c.input ? c.input : example());
+    auto o = options();
+    if (!e2e::preload_host_behaviours(o, "close_eio")) GTEST_SKIP() << "no preloaded library in this build";
+    auto r = e2e::run_program(o);
+    expect_ended_by_itself(r);
+    EXPECT_EQ(r.status, c.status);
+    const std::string system_line = c.status == 28 ? "forrtl: Input/output error\r\r\n" : "";
+    EXPECT_EQ(r.err, system_line + c.err);
+  }
+}

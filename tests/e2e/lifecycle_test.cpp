@@ -4,10 +4,17 @@
 // writes nothing after the second prompt.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "e2e/runner.h"
@@ -19,6 +26,23 @@ const char second_prompt[] = " THE OUTPUT FILE NAME\r\n";
 
 std::string event_line(const char* name) {
   return std::string("forrtl: error (200): program aborting due to ") + name + " event\r\r\n";
+}
+
+// An input file of n points: energies 1 to 999 over and over, cross
+// section 2, error 1.
+std::string points_file(long n) {
+  auto table = [n](const char* second) {
+    std::string t;
+    for (long i = 1; i <= n; ++i) {
+      std::string e = std::to_string(i % 999 + 1) + ".0E+00";
+      t += std::string(11 - e.size(), ' ') + e + second;
+      if (i % 3 == 0 || i == n) t += "\n";
+    }
+    return t;
+  };
+  const std::string count = std::to_string(n);
+  return "title\n" + std::string(66 - count.size(), ' ') + count + "\n" + "interpolation\n" +
+         table(" 2.0000E+00") + "skipped\n" + table(" 1.0000E+00");
 }
 
 struct terminal : ::testing::Test {
@@ -58,6 +82,19 @@ TEST_F(terminal, InterruptKeysAtEitherPromptAbortWithTheEventNumber) {
   }
 }
 
+// control-C that comes after the program's last look for an event and
+// before its read of the terminal begins to wait is not lost: the run ends
+// with its line at once, not when the time limit of the test runs out.
+TEST_F(terminal, AnInterruptJustBeforeAReadWaitsIsNotLost) {
+  auto o = options();
+  o.timeout_ms = 5000;
+  if (!e2e::preload_host_behaviours(o, "interrupt_before_read")) GTEST_SKIP() << "no library to preload in this build";
+  auto r = e2e::run_on_terminal(o, {});
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, event_line("control-C"));
+}
+
 TEST_F(terminal, HangUpIsWindowClose) {
   auto r = e2e::run_on_terminal(options(), {{first_prompt, "", SIGHUP}});
   EXPECT_EQ(r.status, 2);
@@ -85,12 +122,107 @@ TEST_F(terminal, ClosingTheTerminalAtEitherPromptIsWindowCloseEveryTime) {
   }
 }
 
+// The terminal closes while the table goes to it (output name CON): the
+// write that finds it hung up is the window closing, every time, and no
+// line of the failed write stands before the event's line.
+TEST_F(terminal, ClosingTheTerminalWhileTheTableGoesToItIsWindowCloseEveryTime) {
+  e2e::write_file(dir + "/many.dat", points_file(300000));
+  constexpr int trials = 10;
+  int window_closes = 0;
+  for (int i = 0; i < trials; ++i) {
+    SCOPED_TRACE("trial " + std::to_string(i));
+    auto r = e2e::run_on_terminal(options(), {{first_prompt, "many.dat\n", 0, false},
+                                              {second_prompt, "CON\n", 0, false},
+                                              {"E+00", "", 0, true}});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, event_line("window-CLOSE"));
+    window_closes += r.status == 2 && r.err == event_line("window-CLOSE");
+  }
+  EXPECT_EQ(window_closes, trials);
+}
+
+// control-C while the program reads the input file and writes the table to
+// a disk file, where no call waits: the event is taken before the next
+// statement's effect, and the table holds whole records only.
+TEST_F(terminal, AnInterruptWhileTheTableIsWrittenLeavesWholeRecords) {
+  // A million points take the program well over a tenth of a second.
+  e2e::write_file(dir + "/many.dat", points_file(1000000));
+  auto r = e2e::run_on_terminal(options(), {{first_prompt, "many.dat\n", 0, false},
+                                            {second_prompt, "table.dat\n", 0, false},
+                                            {"", "", SIGINT, false}});
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, event_line("control-C"));
+  const std::size_t size = e2e::read_file(dir + "/table.dat").size();
+  constexpr std::size_t head = 35 + 48;  // the count and the header record
+  EXPECT_TRUE(size == 0 || (size >= head && (size - head) % 46 == 0)) << size;
+  EXPECT_LT(size, head + 1000000 * 46);
+}
+
+// A console signal that the program inherited as ignored (nohup, a
+// background job of a script) stays ignored: the run goes on as if nothing
+// had come, and ends normally.
+TEST_F(terminal, ConsoleSignalsInheritedAsIgnoredStayIgnored) {
+  for (int sig : {SIGINT, SIGQUIT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(sigaction(sig, &ignore, &old), 0);
+    auto r = e2e::run_on_terminal(options(), {{first_prompt, "", sig, false},
+                                              {"", "in.dat\n", 0, false},
+                                              {second_prompt, "out.dat\n", 0, false}});
+    sigaction(sig, &old, nullptr);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(e2e::read_file(dir + "/out.dat"),
+              e2e::read_file(e2e::source_dir() + "/examples/u238_capture.expected"));
+  }
+}
+
+// The interrupt comes, and right after it the end of the input: the event,
+// received first, is the ending (its line and status), never the end-of-file
+// error of the read.
+TEST_F(terminal, AnEventReceivedBeforeTheEndOfTheInputIsTheEnding) {
+  struct row {
+    int sig;
+    const char* name;
+    int status;
+  };
+  constexpr int trials = 15;
+  for (row c : {row{SIGINT, "control-C", 0}, row{SIGQUIT, "control-BREAK", 1}}) {
+    int events = 0;
+    for (int i = 0; i < trials; ++i) {
+      SCOPED_TRACE(std::string(c.name) + ", trial " + std::to_string(i));
+      auto r = e2e::run_on_terminal(options(), {{first_prompt, "\x04", c.sig, false}});
+      EXPECT_FALSE(r.timed_out);
+      EXPECT_EQ(r.status, c.status);
+      EXPECT_EQ(r.err, event_line(c.name));
+      events += r.status == c.status && r.err == event_line(c.name);
+    }
+    EXPECT_EQ(events, trials) << c.name;
+  }
+}
+
 TEST_F(terminal, TheEndOfFileKeyAtAPromptIsTheEndOfTheInput) {
   auto o = options();
   o.env = {{"FOR_DISABLE_STACK_TRACE", "1"}};
   auto r = e2e::run_on_terminal(o, {{first_prompt, "\x04", 0, false}});
   EXPECT_EQ(r.status, 24);
   EXPECT_EQ(r.err, "forrtl: severe (24): end-of-file during read, unit -3, file CONIN$\r\r\n");
+}
+
+// The input is a FIFO that no writer has opened: the open itself waits, and
+// control-C ends the run there.
+TEST_F(terminal, InterruptWhileTheOpenOfAFifoWaitsEndsTheRun) {
+  const std::string fifo = dir + "/lonely";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  auto r = e2e::run_on_terminal(options(), {{first_prompt, "lonely\n", 0}, {"lonely", "", SIGINT}});
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, event_line("control-C"));
 }
 
 TEST_F(terminal, InterruptWhileReadingLeavesAConnectedOutputFileAsItWas) {
@@ -168,28 +300,169 @@ TEST_F(terminal, AFaultSignalAtAPromptIsAnAccessViolation) {
   EXPECT_EQ(r.err.compare(line.size(), 5, "Image"), 0) << r.err;
 }
 
-// The same signal sent to the console-event thread is passed on to the main
-// thread: its report walks the main thread's stack (the program's frames
-// down from the waiting read), never the event thread's, which runs inside
-// the C++ library's thread start.
-TEST_F(terminal, AFaultSignalSentToTheEventThreadIsTheMainThreads) {
-  e2e::tty_step to_event_thread{first_prompt, "", 0, false};
-  to_event_thread.thread_signal = SIGSEGV;
-  auto r = e2e::run_on_terminal(options(), {to_event_thread});
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.status, 157);
-  const std::string line = "forrtl: severe (157): Program Exception - access violation\r\r\n";
-  ASSERT_EQ(r.err.compare(0, line.size(), line), 0) << r.err;
-  EXPECT_EQ(r.err.compare(line.size(), 5, "Image"), 0) << r.err;
-  EXPECT_EQ(r.err.find("\nlibstdc++"), std::string::npos) << r.err;
-}
-
 TEST_F(terminal, IgnoredExceptionsTakeTheSignalsDefaultAction) {
   auto o = options();
   o.env = {{"FOR_IGNORE_EXCEPTIONS", "1"}};
   auto r = e2e::run_on_terminal(o, {{first_prompt, "", SIGSEGV}});
   EXPECT_EQ(r.signal, SIGSEGV);
   EXPECT_EQ(r.err, "");
+}
+
+// Start-up under an address-space limit (ulimit -v), from limits too small
+// for the loader up to ones where everything fits: whatever start-up cannot
+// have ends the run with diagnostic 41 or is not needed. The program never
+// dies of an uncaught exception of the C++ run-time, and a run that reaches
+// its first prompt still takes control-C as it should.
+struct limited_run {
+  bool prompted = false;
+  int status = -1;
+  int signal = 0;
+  std::string err;
+};
+
+// Runs the program with standard input held open and unanswered, under the
+// address-space limit (RLIM_INFINITY: none); at its first prompt calls
+// at_prompt with its process id, then sends it control-C.
+// With close_input, standard input is closed right after control-C.
+limited_run run_to_first_prompt(rlim_t bytes, const std::function<void(pid_t)>& at_prompt = {},
+                                bool close_input = false) {
+  limited_run r;
+  int in[2], out[2], err[2];
+  if (pipe(in) || pipe(out) || pipe(err)) return r;
+  const std::vector<std::string> cmd = e2e::program_command();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    rlimit lim{bytes, bytes};
+    if (bytes != RLIM_INFINITY) setrlimit(RLIMIT_AS, &lim);
+    std::vector<char*> argv;
+    for (const auto& w : cmd) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  std::string out_text;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  char buf[4096];
+  int st = 0;
+  bool sent = false;
+  for (;;) {
+    pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    poll(p, 2, 20);
+    if (p[0].revents & POLLIN) {
+      ssize_t n = read(out[0], buf, sizeof buf);
+      if (n > 0) out_text.append(buf, static_cast<std::size_t>(n));
+    }
+    if (p[1].revents & POLLIN) {
+      ssize_t n = read(err[0], buf, sizeof buf);
+      if (n > 0) r.err.append(buf, static_cast<std::size_t>(n));
+    }
+    if (!sent && out_text.find(first_prompt) != std::string::npos) {
+      r.prompted = true;
+      usleep(50 * 1000);  // let it reach its read
+      if (at_prompt) at_prompt(pid);
+      kill(pid, SIGINT);
+      if (close_input) {
+        close(in[1]);
+        in[1] = -1;
+      }
+      sent = true;
+    }
+    if (waitpid(pid, &st, WNOHANG) == pid) break;
+    if (std::chrono::steady_clock::now() > give_up) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+      break;
+    }
+  }
+  for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) r.err.append(buf, static_cast<std::size_t>(n));
+  if (in[1] >= 0) close(in[1]);
+  close(out[0]);
+  close(err[0]);
+  if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
+  if (WIFSIGNALED(st)) r.signal = WTERMSIG(st);
+  return r;
+}
+
+TEST(AddressSpaceLimit, StartUpGetsWhatItNeedsOrSaysItCannot) {
+  if (e2e::program_is_windows()) GTEST_SKIP() << "address-space limits of POSIX";
+  const std::string no_memory = "forrtl: severe (41): insufficient virtual memory\r\r\n";
+  std::vector<std::pair<rlim_t, limited_run>> runs;
+  bool any_prompted = false;
+  for (rlim_t kb = 3072; kb <= 24576; kb += 256) {
+    runs.emplace_back(kb, run_to_first_prompt(kb * 1024));
+    any_prompted = any_prompted || runs.back().second.prompted;
+  }
+  // A build whose run-time needs more room than this (a sanitizer's) never
+  // starts under these limits: nothing is learnt.
+  if (!any_prompted) GTEST_SKIP() << "the program never started under 24 MiB";
+  for (const auto& [kb, r] : runs) {
+    SCOPED_TRACE(std::to_string(kb) + " KiB");
+    EXPECT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << r.err;
+    if (r.prompted) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, event_line("control-C"));
+    } else if (r.status != 127) {  // 127: the loader could not map the libraries
+      // Without memory for even the line, the number alone is written.
+      EXPECT_EQ(r.status, 41) << r.err;
+      EXPECT_TRUE(r.err == "41" || r.err.compare(0, no_memory.size(), no_memory) == 0) << r.err;
+    }
+  }
+}
+
+// Standard input, a pipe, closes right after control-C: the event came
+// first and is the ending, never the end-of-file error of the read.
+TEST(EventAndFailure, AnInterruptJustBeforeTheEndOfAPipedInputIsTheEnding) {
+  if (e2e::program_is_windows()) GTEST_SKIP() << "console events are delivered by signals here";
+  constexpr int trials = 40;
+  int events = 0;
+  for (int i = 0; i < trials; ++i) {
+    SCOPED_TRACE("trial " + std::to_string(i));
+    const limited_run r = run_to_first_prompt(RLIM_INFINITY, {}, true);
+    ASSERT_TRUE(r.prompted) << r.err;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, event_line("control-C"));
+    events += r.status == 0 && r.err == event_line("control-C");
+  }
+  EXPECT_EQ(events, trials);
+}
+
+// No second thread of the program's own runs beside the statements: the
+// console events are taken on the main thread. A sanitizer's run-time has
+// threads of its own, which block every signal, the fault signals too;
+// every thread of the program leaves those open. Linux shows the threads
+// and their masks in /proc.
+TEST(Threads, TheProgramRunsOnOneThread) {
+  if (e2e::program_is_windows()) GTEST_SKIP() << "Windows runs its console handler on a thread";
+  std::vector<long> own_threads;
+  bool listed = false;
+  const limited_run r = run_to_first_prompt(RLIM_INFINITY, [&](pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = opendir(tasks.c_str());
+    if (d == nullptr) return;
+    listed = true;
+    while (dirent* e = readdir(d)) {
+      const long tid = std::strtol(e->d_name, nullptr, 10);
+      if (tid <= 0) continue;
+      std::ifstream status(tasks + "/" + e->d_name + "/status");
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0 && ((std::strtoull(line.c_str() + 7, nullptr, 16) >> (SIGSEGV - 1)) & 1u) == 0)
+          own_threads.push_back(tid);
+    }
+    closedir(d);
+  });
+  if (!listed) GTEST_SKIP() << "no /proc to list the threads";
+  ASSERT_TRUE(r.prompted) << r.err;
+  EXPECT_EQ(own_threads.size(), 1u);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, event_line("control-C"));
 }
 
 }  // namespace

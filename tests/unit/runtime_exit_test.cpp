@@ -94,6 +94,39 @@ TEST_F(RuntimeExit, SevereCloseFindsTheHandlerDisarmed) {
       ::testing::ExitedWithCode(28), "^\\[close 1\\]\nforrtl: severe \\(28\\): CLOSE error, unit 2, file \"Unknown\"\r\r\n$");
 }
 
+// The close step of the I/O room asks before it reports a failed close.
+void close_that_asks_first() {
+  count_close();
+  if (failure_is_reported(msg::close_error)) issue_diagnostic(msg::close_error, 2, 2, "/w/out.dat");
+}
+
+// One ending per run: a close that fails while a failed run (a severe
+// diagnostic, a console event) ends is not reported and leaves the status;
+// after STOP it is the run's failure.
+TEST_F(RuntimeExit, AFailingCloseIsReportedOnlyAfterANormalEnding) {
+  EXPECT_EXIT(
+      {
+        arm_exit_handler(close_that_asks_first);
+        issue_diagnostic(msg::input_conversion, 2, 1, "in");
+      },
+      ::testing::ExitedWithCode(64), "^forrtl: severe \\(64\\): input conversion error, unit 1, file in\r\r\n\\[close 1\\]\n$");
+  EXPECT_EXIT(
+      {
+        // As a console event ends the run.
+        const int status = 1;
+        arm_exit_handler(close_that_asks_first);
+        claim_the_end();
+        exit_run(&status);
+      },
+      ::testing::ExitedWithCode(1), "^\\[close 1\\]\n$");
+  EXPECT_EXIT(
+      {
+        arm_exit_handler(close_that_asks_first);
+        stop_run("", 0);
+      },
+      ::testing::ExitedWithCode(28), "^\\[close 1\\]\nforrtl: severe \\(28\\): CLOSE error, unit 2, file /w/out.dat\r\r\n$");
+}
+
 TEST_F(RuntimeExit, StopIsSilentAndRunsTheWorkOnce) {
   EXPECT_EXIT(
       {
@@ -214,6 +247,32 @@ TEST(IoGate, ASecondThreadToCloseItStaysAtTheGate) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The thread that ends the run runs the exit-time work (std::exit, static
+// destructors) while the main thread may still be on its way out of the
+// gate, waking the closer: the gate's mutex and condition must outlive that
+// (ThreadSanitizer reports the destroyed condition under the notify).
+TEST(IoGate, TheGateOutlivesTheExitOfTheThreadThatClosedIt) {
+  for (int trial = 0; trial < 20; ++trial) {
+    EXPECT_EXIT(
+        {
+          ::alarm(10);
+          io_gate_enter();
+          std::thread([] {
+            io_gate_close();
+            std::exit(0);
+          }).detach();
+          pause_ms(20);
+          io_gate_leave();
+          for (;;) pause_ms(1000);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

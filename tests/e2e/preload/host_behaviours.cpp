@@ -9,6 +9,9 @@
 //                    before it moves a byte; the next try goes through
 //   close_eintr      every close releases the descriptor and then reports
 //                    EINTR, as Linux does when a signal interrupts it
+//   close_eio        every close of a file releases the descriptor and then
+//                    reports EIO, as a network file system does when it
+//                    could not write back what the file held
 //   ftruncate_eio    every ftruncate fails with EIO and changes nothing
 //   fstat_eio        every fstat of a descriptor above the standard ones
 //                    fails with EIO, as on a file system whose attributes
@@ -16,6 +19,10 @@
 //   append_between   another program appends a line to the file of
 //                    standard output after each write to it, when
 //                    standard output is opened for appending (>>)
+//   interrupt_before_read  the first read of standard input sends control-C
+//                    (SIGINT) to the process just before it is made: the
+//                    signal comes after the program's last look for an event
+//                    and before the read begins to wait
 // and, in a build without a sanitizer on a glibc system (a sanitizer's
 // run-time must come first and owns the allocator):
 //   flush_to_zero    the processor flushes subnormals to zero (DAZ and FTZ
@@ -184,6 +191,8 @@ int fcntl64(int fd, int cmd, ...) {
 
 ssize_t read(int fd, void* buf, size_t n) {
   static auto real = next_symbol<ssize_t (*)(int, void*, size_t)>("read");
+  static std::atomic<bool> interrupt_sent{false};
+  if (fd == 0 && fault_on("interrupt_before_read") && !interrupt_sent.exchange(true)) kill(getpid(), SIGINT);
   static thread_local bool interrupted = false;
   if (!interrupted && fault_on("read_eintr")) {
     interrupted = true;
@@ -205,6 +214,10 @@ int close(int fd) {
   const int r = real(fd);
   if (r == 0 && fault_on("close_eintr")) {
     errno = EINTR;
+    return -1;
+  }
+  if (r == 0 && fd > 2 && fault_on("close_eio")) {
+    errno = EIO;
     return -1;
   }
   return r;
