@@ -69,6 +69,8 @@ _Unwind_Reason_Code step(_Unwind_Context* context, void* arg) {
     frame& inner = w.frames[w.count - 1];
     inner.return_address = pc;
     inner.frame_address = sp;
+    // Whole machine words, loaded as words: their values are the same
+    // whatever the processor's byte order.
     const auto* above = reinterpret_cast<const std::uintptr_t*>(sp);
     for (int i = 0; i < 4 && sp != 0; ++i) inner.params[i] = above[i];
   }
@@ -105,7 +107,16 @@ int walk_stack(frame* frames, int max) {
   if (max <= 0) return 0;
   if (stack_walk_declined()) return -1;
   int count = 0;
-  if (std::uintptr_t at = exception_pc.load()) count = walk_from(at, frames, max);
+  if (std::uintptr_t at = exception_pc.load()) {
+    count = walk_from(at, frames, max);
+    // The interrupted frame's stack pointer is the one of the saved context.
+    // The unwinder's call-frame address of the signal frame is that pointer
+    // on x86-64, but on ARM64 it is the signal frame's own record, on the
+    // signal stack.
+    if (const void* context = exception_context.load(); count > 0 && context != nullptr) {
+      if (const std::uintptr_t sp = fault_point_of(context).sp) frames[0].stack_address = sp;
+    }
+  }
   // No exception, or no frame holds its address (the unwinder could not
   // pass the signal frame): the frames from the caller outward.
   if (count == 0) count = walk_from(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)), frames, max);

@@ -67,6 +67,9 @@ TEST_F(terminal, HangUpIsWindowClose) {
 // Closing the terminal makes the waiting read fail at the moment the hang-up
 // signal arrives; the run must end as window close whichever comes first.
 TEST_F(terminal, ClosingTheTerminalAtEitherPromptIsWindowCloseEveryTime) {
+  if (e2e::program_is_emulated())
+    GTEST_SKIP() << "the user-mode emulator gives back no session for TIOCGSID, so the program "
+                    "cannot know its controlling terminal and take the failed read as the hang-up";
   constexpr int trials = 30;
   for (bool second : {false, true}) {
     int window_closes = 0;
@@ -173,6 +176,9 @@ TEST_F(terminal, AFaultSignalAtAPromptIsAnAccessViolation) {
 // down from the waiting read), never the event thread's, which runs inside
 // the C++ library's thread start.
 TEST_F(terminal, AFaultSignalSentToTheEventThreadIsTheMainThreads) {
+  if (e2e::program_is_emulated())
+    GTEST_SKIP() << "the user-mode emulator does not pass on a signal that the program sends "
+                    "from one of its threads to another as the kernel does";
   e2e::tty_step to_event_thread{first_prompt, "", 0, false};
   to_event_thread.thread_signal = SIGSEGV;
   auto r = e2e::run_on_terminal(options(), {to_event_thread});
@@ -189,7 +195,12 @@ TEST_F(terminal, IgnoredExceptionsTakeTheSignalsDefaultAction) {
   o.env = {{"FOR_IGNORE_EXCEPTIONS", "1"}};
   auto r = e2e::run_on_terminal(o, {{first_prompt, "", SIGSEGV}});
   EXPECT_EQ(r.signal, SIGSEGV);
-  EXPECT_EQ(r.err, "");
+  // A user-mode emulator reports the signal that ended its program itself.
+  if (e2e::program_is_emulated()) {
+    EXPECT_EQ(r.err.find("forrtl"), std::string::npos) << r.err;
+  } else {
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 }  // namespace
