@@ -76,35 +76,17 @@ RELERR_PROGRAM="$emulator -L $sysroot $tests_build/relerr" RELERR_TEST_TMP="$tmp
 static_build="$build/static"
 cmake -S "$here" -B "$static_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRELERR_BUILD_TESTS=OFF -DRELERR_STATIC=ON -DRELERR_WERROR=ON >/dev/null
+source "$here/scripts/static_package.sh"
 log="$static_build/link.log"
 cmake --build "$static_build" --target relerr -j "$jobs" 2>&1 | tee "$log"
-if grep -q 'statically linked applications requires at runtime' "$log"; then
-  echo "test_cross.sh: the static program still needs shared libraries at run time" >&2
-  exit 1
-fi
+check_static_link "$log"
 program="$static_build/relerr"
-if readelf -lW "$program" | grep -q INTERP || readelf -dW "$program" 2>/dev/null | grep -q NEEDED; then
-  echo "test_cross.sh: $program is not fully static" >&2
-  exit 1
-fi
-kernel="$(readelf -nW "$program" | sed -n 's/.*OS: Linux, ABI: \([0-9.]*\).*/\1/p')"
-echo "test_cross.sh: e2e suite against $emulator $program (Linux ${kernel:-?} or later)"
+check_fully_static "$program"
+echo "test_cross.sh: e2e suite against $emulator $program (Linux $(static_kernel "$program") or later)"
 RELERR_PROGRAM="$emulator $program" RELERR_TEST_TMP="$tmp" "$e2e_tests" --gtest_brief=1 ${RELERR_E2E_ARGS:-}
 
-version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$static_build/CMakeCache.txt")"
-name="relerr-$version-linux-$processor-static"
-rm -f "$static_build/$name.tar.gz"
-(cd "$static_build" && cpack -G TGZ >/dev/null)
-package="$static_build/$name.tar.gz"
-members="$(tar -tzf "$package")"
-for member in bin/relerr share/man/man1/relerr.1 share/doc/relerr/README.md \
-              share/doc/relerr/examples/u238_capture.dat; do
-  if ! grep -qx "$name/$member" <<<"$members"; then
-    echo "test_cross.sh: $package lacks $member" >&2
-    exit 1
-  fi
-done
+package="$(pack_static "$static_build" "$processor")"
 packed="$tmp/packed-relerr"
-tar -xzOf "$package" "$name/bin/relerr" >"$packed"
+tar -xzOf "$package" "$(basename "$package" .tar.gz)/bin/relerr" >"$packed"
 readelf -hW "$packed" | grep -q "Machine: *$machine" || { echo "test_cross.sh: $package holds no $machine program" >&2; exit 1; }
-echo "test_cross.sh: $program: $(wc -c <"$program") bytes ($(wc -c <"$packed") stripped in the package); $package: $(wc -c <"$package") bytes"
+report_static_sizes "$program" "$package"
