@@ -47,6 +47,10 @@ stage "macOS cross-build (x86_64, arm64)" bash "$here/scripts/test_macos.sh" "$b
 stage "POSIX build with the portable branches forced" \
   bash "$here/scripts/test_portable.sh" "$build" "$build/portable"
 stage "static Linux build and its package" bash "$here/scripts/test_static.sh" "$build" "$build/static"
+stage "x86-64 with fused multiply-add (-mfma): unit tests" bash "$here/scripts/test_fma.sh" "$build/fma"
+stage "Linux ARM64 under qemu-aarch64, and its static package" \
+  bash "$here/scripts/test_cross.sh" aarch64 "$build/aarch64" static
+stage "Linux s390x (big-endian) under qemu-s390x" bash "$here/scripts/test_cross.sh" s390x "$build/s390x"
 
 if [ "${#failed[@]}" -gt 0 ]; then
   printf 'run_tests.sh: failed stages:' >&2

@@ -15,21 +15,13 @@ jobs="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF \
   -DRELERR_STATIC=ON -DRELERR_WERROR=ON >/dev/null
-# A static link that still wants a shared library at run time says so here.
+source "$here/scripts/static_package.sh"
 log="$build/link.log"
 cmake --build "$build" --target relerr -j "$jobs" 2>&1 | tee "$log"
-if grep -q 'statically linked applications requires at runtime' "$log"; then
-  echo "test_static.sh: the static program still needs shared libraries at run time" >&2
-  exit 1
-fi
+check_static_link "$log"
 program="$build/relerr"
-
-if readelf -lW "$program" | grep -q INTERP || readelf -dW "$program" 2>/dev/null | grep -q NEEDED; then
-  echo "test_static.sh: $program is not fully static" >&2
-  readelf -dW "$program" >&2 || true
-  exit 1
-fi
-kernel="$(readelf -nW "$program" | sed -n 's/.*OS: Linux, ABI: \([0-9.]*\).*/\1/p')"
+check_fully_static "$program"
+kernel="$(static_kernel "$program")"
 if [ -z "$kernel" ] || [ "$(printf '%s\n3.2.0\n' "$kernel" | sort -V | tail -n 1)" != 3.2.0 ]; then
   echo "test_static.sh: $program asks for Linux ${kernel:-(no ABI note)}, more than 3.2" >&2
   exit 1
@@ -37,17 +29,5 @@ fi
 
 bash "$here/scripts/e2e_against.sh" "$native" "$program"
 
-version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
-name="relerr-$version-linux-$(uname -m)-static"
-rm -f "$build/$name.tar.gz"
-(cd "$build" && cpack -G TGZ >/dev/null)
-package="$build/$name.tar.gz"
-members="$(tar -tzf "$package")"
-for member in bin/relerr share/man/man1/relerr.1 share/doc/relerr/README.md \
-              share/doc/relerr/examples/u238_capture.dat; do
-  if ! grep -qx "$name/$member" <<<"$members"; then
-    echo "test_static.sh: $package lacks $member" >&2
-    exit 1
-  fi
-done
-echo "test_static.sh: $program: $(wc -c <"$program") bytes ($(tar -xzOf "$package" "$name/bin/relerr" | wc -c) stripped in the package); $package: $(wc -c <"$package") bytes"
+package="$(pack_static "$build" "$(uname -m)")"
+report_static_sizes "$program" "$package"

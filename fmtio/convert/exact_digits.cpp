@@ -24,7 +24,9 @@ constexpr std::uint32_t pow5_limb[] = {
 };
 constexpr int pow5_limb_max = 13;
 
-// Little-endian limbs; limbs at and above `used` are zero.
+// Limbs from the least significant up, limb[0] first; limbs at and above
+// `used` are zero. The order is one of indices, worked with arithmetic on
+// whole limbs, never of bytes in memory: the same on every processor.
 struct big_integer {
   std::uint32_t limb[limb_capacity];
   int used;

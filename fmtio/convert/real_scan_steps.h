@@ -3,7 +3,14 @@
 // powers of ten, the narrowing of the double to single precision, the
 // results it stores, and the letters of an exponent part. Each double
 // operation here rounds once, to double: no wider intermediates, no fused
-// multiply-add, no relaxed math, as the checks below insist.
+// multiply-add, no relaxed math. The checks below stop a build with wider
+// intermediates or fast-math; fused multiply-add is kept out by the build,
+// which compiles every file of the project with -ffp-contract=off after any
+// flags of its own (a processor with fused multiply-add, ARM64 or x86-64
+// with -mfma, would otherwise fuse the group step of M and move results
+// next to a midpoint to the next single), and for clang also by the pragma
+// below. The unit tests pin such results, and the test command runs them
+// in a build with -mfma.
 #pragma once
 
 #include <bit>

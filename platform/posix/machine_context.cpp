@@ -68,6 +68,24 @@ std::uintptr_t value_of(const ucontext_t& uc, int index) {
     default: return static_cast<std::uintptr_t>(uc.uc_mcontext.regs[index]);
   }
 }
+#elif defined(__linux__) && defined(__s390x__)
+// The general registers R0 to R14, then R15, the stack pointer of the
+// system's calling convention, and the two halves of the program status
+// word: the address of the next instruction and the state.
+constexpr int sp_slot = 15, pc_slot = 16, mask_slot = 17;
+constexpr register_slot slots[] = {
+    {"R0", 0},   {"R1", 1},   {"R2", 2},   {"R3", 3},   {"R4", 4},       {"R5", 5},
+    {"R6", 6},   {"R7", 7},   {"R8", 8},   {"R9", 9},   {"R10", 10},     {"R11", 11},
+    {"R12", 12}, {"R13", 13}, {"R14", 14}, {"Sp", sp_slot}, {"Pc", pc_slot}, {"PswMask", mask_slot},
+};
+constexpr int pc_index = pc_slot, sp_index = sp_slot;
+std::uintptr_t value_of(const ucontext_t& uc, int index) {
+  switch (index) {
+    case pc_slot: return static_cast<std::uintptr_t>(uc.uc_mcontext.psw.addr);
+    case mask_slot: return static_cast<std::uintptr_t>(uc.uc_mcontext.psw.mask);
+    default: return static_cast<std::uintptr_t>(uc.uc_mcontext.gregs[index]);
+  }
+}
 #elif defined(__APPLE__) && defined(__x86_64__)
 // The thread state lists its registers as 64-bit words in this order; the
 // segment registers after the flags are no general registers.

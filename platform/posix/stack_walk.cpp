@@ -141,6 +141,8 @@ _Unwind_Reason_Code step(_Unwind_Context* context, void* arg) {
     frame& inner = w.frames[w.count - 1];
     inner.return_address = pc;
     inner.frame_address = sp;
+    // Whole machine words, read as words: their values are the same
+    // whatever the processor's byte order.
     for (int i = 0; i < 4 && sp != 0 && w.words != nullptr; ++i)
       inner.params[i] = w.words->word_at(sp + i * sizeof(std::uintptr_t));
   }
@@ -179,7 +181,16 @@ int walk_stack(frame* frames, int max, bool with_params) {
   const word_reader reader(with_params);
   const word_reader* words = with_params ? &reader : nullptr;
   int count = 0;
-  if (std::uintptr_t at = exception_pc.load()) count = walk_from(at, frames, max, words);
+  if (std::uintptr_t at = exception_pc.load()) {
+    count = walk_from(at, frames, max, words);
+    // The interrupted frame's stack pointer is the one of the saved context.
+    // The unwinder's call-frame address of the signal frame is that pointer
+    // on x86-64, but on ARM64 it is the signal frame's own record, on the
+    // signal stack.
+    if (const void* context = exception_context.load(); count > 0 && context != nullptr) {
+      if (const std::uintptr_t sp = fault_point_of(context).sp) frames[0].stack_address = sp;
+    }
+  }
   // No exception, or no frame holds its address (the unwinder could not
   // pass the signal frame): the frames from the caller outward.
   if (count == 0)

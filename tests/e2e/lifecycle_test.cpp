@@ -104,6 +104,9 @@ TEST_F(terminal, HangUpIsWindowClose) {
 // Closing the terminal makes the waiting read fail at the moment the hang-up
 // signal arrives; the run must end as window close whichever comes first.
 TEST_F(terminal, ClosingTheTerminalAtEitherPromptIsWindowCloseEveryTime) {
+  if (e2e::program_is_emulated())
+    GTEST_SKIP() << "the user-mode emulator gives back no session for TIOCGSID, so the program "
+                    "cannot know its controlling terminal and take the failed read as the hang-up";
   constexpr int trials = 30;
   for (bool second : {false, true}) {
     int window_closes = 0;
@@ -305,7 +308,12 @@ TEST_F(terminal, IgnoredExceptionsTakeTheSignalsDefaultAction) {
   o.env = {{"FOR_IGNORE_EXCEPTIONS", "1"}};
   auto r = e2e::run_on_terminal(o, {{first_prompt, "", SIGSEGV}});
   EXPECT_EQ(r.signal, SIGSEGV);
-  EXPECT_EQ(r.err, "");
+  // A user-mode emulator reports the signal that ended its program itself.
+  if (e2e::program_is_emulated()) {
+    EXPECT_EQ(r.err.find("forrtl"), std::string::npos) << r.err;
+  } else {
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 // Start-up under an address-space limit (ulimit -v), from limits too small

@@ -207,16 +207,27 @@ bool program_is_windows() {
 
 std::string source_dir() { return RELERR_SOURCE_DIR; }
 
+bool program_is_emulated() {
+  const std::vector<std::string> cmd = program_command();
+  return cmd.size() > 1 && std::filesystem::path(cmd.front()).filename().string().rfind("qemu-", 0) == 0;
+}
+
 // An ELF program without an interpreter is linked statically: no loader
 // runs in it, so a preloaded library never reaches it. Anything else (no
-// ELF file, a script) is taken as dynamic.
+// ELF file, a script) is taken as dynamic. The program is the last word of
+// the command, after an emulator and its options; its fields are read in
+// the byte order that the file declares, not the one of this processor.
 bool program_is_static() {
   const std::vector<std::string> cmd = program_command();
   if (cmd.empty()) return false;
-  const std::string image = read_file(cmd.front());
-  const auto field = [&image](std::size_t at, std::size_t size) {
+  const std::string image = read_file(cmd.back());
+  const bool big_endian = image.size() > 5 && image[5] == 2;
+  const auto field = [&image, big_endian](std::size_t at, std::size_t size) {
     std::uint64_t v = 0;
-    if (at + size <= image.size()) std::memcpy(&v, image.data() + at, size);  // the host's byte order
+    for (std::size_t i = 0; i < size && at + size <= image.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(image[at + (big_endian ? i : size - 1 - i)]);
+      v = (v << 8) | byte;
+    }
     return v;
   };
   if (image.size() < 0x34 || image.compare(0, 4, "\x7f" "ELF") != 0) return false;
@@ -275,10 +286,18 @@ bool preload_host_behaviours(run_options& o, const std::string& words) {
   // the loader splits at colons only.
   const std::string library = RELERR_TEST_PRELOAD_LIBRARY;
   const std::size_t slash = library.find_last_of('/');
-  const char* path = std::getenv("LD_LIBRARY_PATH");
-  o.env.push_back({"LD_PRELOAD", library.substr(slash + 1)});
-  o.env.push_back({"LD_LIBRARY_PATH", library.substr(0, slash == std::string::npos ? 0 : slash) +
-                                          (path && *path ? std::string(":") + path : std::string())});
+  const std::string name = library.substr(slash + 1);
+  const std::string directory = library.substr(0, slash == std::string::npos ? 0 : slash);
+  if (program_is_emulated()) {
+    // Under a user-mode emulator the library is the emulated program's: the
+    // emulator hands it to the program's loader, and its own loader, which
+    // could not load it, never sees it.
+    o.env.push_back({"QEMU_SET_ENV", "LD_PRELOAD=" + name + ",LD_LIBRARY_PATH=" + directory});
+  } else {
+    const char* path = std::getenv("LD_LIBRARY_PATH");
+    o.env.push_back({"LD_PRELOAD", name});
+    o.env.push_back({"LD_LIBRARY_PATH", directory + (path && *path ? std::string(":") + path : std::string())});
+  }
   o.env.push_back({"RELERR_TEST_PRELOAD", words});
   // A sanitizer run-time would insist on coming first.
   const char* asan = std::getenv("ASAN_OPTIONS");

@@ -59,6 +59,9 @@ std::vector<std::string> split_command_line(const std::string& line);
 bool program_is_windows();
 // True when the program under test is linked statically (no loader runs).
 bool program_is_static();
+// True when the program under test runs under a user-mode emulator (the
+// command starts with qemu-<processor>), as the cross-built programs do.
+bool program_is_emulated();
 
 run_result run_program(const run_options& options);
 

@@ -302,6 +302,18 @@ constexpr real_case step_order_cases[] = {
     {"1.3166345953941345215E+00", ok, 0x3FA8877Cu},  // exact M gives 0x3FA8877B
     {"4.1474318223247420874E+28", ok, 0x6F0602C1u},  // exact M gives 0x6F0602C0
     {"3.336569976141545203E-38", ok, 0x0135A8FFu},   // 10^-56 in one gives 0x0135A900
+    // 27 digits next to a midpoint between two singles: M = (g1 x 10^9 +
+    // g2) x 10^9 + g3 with each product and each sum rounded on its own.
+    // A fused multiply-add in the group step rounds once and lands on the
+    // other side of the midpoint: the next single up.
+    {"330710205061126486169139617E5", ok, 0x73D0B51Du},
+    {"625007431106220228713957454E-56", ok, 0x0EFD887Bu},
+    {"204678172886830228914173672E-64", ok, 0x00DEDFF2u},
+    {"112940665917400482243910571E-55", ok, 0x0F651225u},
+    {"100031394017665352592005509E-43", ok, 0x2338867Du},
+    {"113665493017833796329796314E-32", ok, 0x35988F2Au},
+    {"149431421723588727668736000E-3", ok, 0x65FD258Cu},
+    {"109254855234400780952185786E12", ok, 0x7EA46370u},
 };
 
 TEST(RealFieldScan, FollowsTheDoubleStepsNotCorrectRounding) {

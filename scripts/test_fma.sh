@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the unit tests for an x86-64 processor with fused multiply-add
+# (-mfma) and with CMAKE_CXX_FLAGS that ask for contraction
+# (-ffp-contract=fast), and runs them: the project's -ffp-contract=off must
+# keep every a*b+c of the conversions two roundings, so the scans give the
+# same bits as everywhere else. Also checks every compile command of the
+# build, the benchmarks and the exhaustive check included, for the flag.
+# The tests run only where the processor has FMA; elsewhere the stage
+# builds and checks the flags, and says that it ran nothing.
+# Usage: bash scripts/test_fma.sh [build-dir]   (default build-fma)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+source "$here/scripts/packages.sh"
+build="$(realpath -m "${1:-$here/build-fma}")"
+jobs="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+need_packages cmake g++ make libgtest-dev libbenchmark-dev
+
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=ON \
+  -DRELERR_WERROR=ON -DRELERR_SANITIZE=OFF -DRELERR_FUZZ=OFF -DRELERR_BUILD_BENCH=ON \
+  -DRELERR_EXHAUSTIVE=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+  "-DCMAKE_CXX_FLAGS=-mfma -ffp-contract=fast" >/dev/null
+bash "$here/scripts/check_compile_flags.sh" "$build"
+cmake --build "$build" --target unit_tests relerr_bench exhaustive_output -j "$jobs"
+if ! grep -qw fma /proc/cpuinfo 2>/dev/null; then
+  echo "test_fma.sh: this processor has no FMA: the unit tests were built, not run"
+  exit 0
+fi
+"$build/tests/unit_tests" --gtest_brief=1
