@@ -47,6 +47,7 @@ void prompt(fmtio::statement_context& ctx, const char* text, std::int32_t length
 void read_name(fmtio::statement_context& ctx) {
   const item it = item::read_chars(file_name, sizeof file_name);
   ctx.clear();
+  ctx.items_expected = 1;
   fmtio::read_formatted(ctx, fmtio::console_input_unit, name_format, {&it, 1}, mark::end_of_list);
 }
 
@@ -61,9 +62,12 @@ void skip_record(fmtio::statement_context& ctx) {
 }
 
 // One statement of 2N items, alternating energy and second value, so that
-// reversion moves on to a new record after every six values.
+// reversion moves on to a new record after every six values. The statement
+// is told its 2N items only so that a file that ends too soon can be told
+// how many lines the table still needed.
 void read_table(fmtio::statement_context& ctx, std::int64_t n, point_array& second) {
   ctx.clear();
+  ctx.items_expected = n > 0 ? 2 * n : 0;
   fmtio::read_formatted(ctx, 1, pairs_format, {}, mark::more_items);
   for (std::int64_t i = 1; i <= n; ++i) {
     const item e = item::read_real(element(energy, i));
@@ -93,6 +97,7 @@ void main_sequence() {
   {
     const item it = item::read_integer(point_count);
     ctx.clear();
+    ctx.items_expected = 1;
     fmtio::read_formatted(ctx, 1, count_in_format, {&it, 1}, mark::end_of_list);
   }
   skip_record(ctx);

@@ -8,6 +8,7 @@
 // calls on its context do nothing and report success.
 #include <cstdlib>
 
+#include "fmtio/input_location.h"
 #include "fmtio/record_input.h"
 #include "runtime/catalogue.h"
 
@@ -20,12 +21,23 @@ int fail(statement_context& ctx, connection* c, std::uint32_t id) {
   return fail_statement(after_failure::release, id, c);
 }
 
+// A field taken in place failed: its w columns end at the position.
+[[gnu::noinline]] int fail_in_field(statement_context& ctx, connection* c, std::uint32_t id,
+                                    const char* text, std::uint32_t w) {
+  tell_field_location(c, c->position - w, text, w);
+  return fail(ctx, c, id);
+}
+
 int next_record(statement_context& ctx, connection* c) {
   std::uint32_t error = 0;
   switch (next_input_record(c, &error)) {
-    case get_result::record: return 0;
-    case get_result::end_of_file: return fail(ctx, c, runtime::msg::end_of_file);
-    default: return fail(ctx, c, error);
+    case get_result::record: ++c->lines_read; return 0;
+    case get_result::end_of_file:
+      tell_end_of_file(ctx, c);
+      return fail(ctx, c, runtime::msg::end_of_file);
+    default:
+      tell_line_being_read(c);
+      return fail(ctx, c, error);
   }
 }
 
@@ -53,9 +65,13 @@ void skip_right(void* context, std::uint32_t n) {
   // wider blank-completed field takes its copy from the heap.
   char spare[256];
   field_text t{};
-  if (!take_field(c, w, !character, spare, sizeof spare, &t))
+  const std::size_t start = c->position;
+  if (!take_field(c, w, !character, spare, sizeof spare, &t)) {
+    tell_field_location(c, start, c->buffer + start, c->record_end - start);
     return fail(ctx, c, runtime::msg::no_memory);
+  }
   std::uint32_t err = convert_field(c, f, c->format.k, t.text, t.length, it);
+  if (err != 0) tell_field_location(c, start, t.text, t.length);
   if (t.heap) std::free(t.heap);
   if (err != 0) return fail(ctx, c, err);
   return 0;
@@ -78,10 +94,11 @@ int transfer_item(statement_context& ctx, connection* c, const item& it) {
   if (const char* text = nullptr; !character && take_whole_field(c, w, true, &text)) {
     if (f.kind == format_kind::exponent_field) {
       if (scan_real_item(c, f, c->format.k, text, w, it) != convert::scan_status::ok)
-        return fail(ctx, c, runtime::msg::input_conversion);
+        return fail_in_field(ctx, c, runtime::msg::input_conversion, text, w);
       return 0;
     }
-    if (std::uint32_t err = convert_field(c, f, c->format.k, text, w, it)) return fail(ctx, c, err);
+    if (std::uint32_t err = convert_field(c, f, c->format.k, text, w, it))
+      return fail_in_field(ctx, c, err, text, w);
     return 0;
   }
   return transfer_copied(ctx, c, f, w, character, it);
@@ -95,8 +112,10 @@ void end_statement(statement_context& ctx, connection* c) {
 
 int transfer_all(statement_context& ctx, items list, mark m) {
   connection* c = ctx.unit;
-  for (const item& it : list)
+  for (const item& it : list) {
     if (int err = transfer_item(ctx, c, it)) return err;
+    ++ctx.items_done;
+  }
   if (m == mark::end_of_list) end_statement(ctx, c);
   return 0;
 }
@@ -104,9 +123,12 @@ int transfer_all(statement_context& ctx, items list, mark m) {
 // Claims the unit, connects it by default on its first use and makes the
 // first record current.
 int begin_input(statement_context& ctx, std::int32_t unit, statement_options options,
-                connection** out) {
+                const format_item* program, connection** out) {
   connection* c = nullptr;
   if (int err = claim_and_connect(unit, statement_kind::read, options, &c)) return err;
+  // Format control starts before the first record is read, so that a
+  // failure to read it knows the statement it belongs to.
+  if (program) format_reset(c->format, program);
   // The unit takes formatted sequential input: every connection here is one.
   ctx.unit = c;
   *out = c;
@@ -118,9 +140,8 @@ int begin_input(statement_context& ctx, std::int32_t unit, statement_options opt
 int read_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
                    items first, mark m, statement_options options) {
   connection* c = nullptr;
-  if (int err = begin_input(ctx, unit, options, &c)) return err;
-  format_reset(c->format, program);
   ctx.list_directed = false;
+  if (int err = begin_input(ctx, unit, options, program, &c)) return err;
   return transfer_all(ctx, first, m);
 }
 
@@ -132,7 +153,8 @@ int read_formatted_more(statement_context& ctx, items more, mark m) {
 int read_list_directed(statement_context& ctx, std::int32_t unit, statement_options options) {
   // The record is consumed without a byte of it being examined.
   connection* c = nullptr;
-  if (int err = begin_input(ctx, unit, options, &c)) return err;
+  ctx.list_directed = true;
+  if (int err = begin_input(ctx, unit, options, nullptr, &c)) return err;
   release_unit(c);
   ctx.clear();
   return 0;

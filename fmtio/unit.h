@@ -66,6 +66,9 @@ struct connection {
   std::size_t record_end;
   std::size_t position;
   std::uint64_t skipped_beyond;
+  // The lines made current since the connection: the current record's line
+  // number in the file (counted only for the location line of a failure).
+  std::uint64_t lines_read;
 
   // Output: columns are counted from 1.
   std::int64_t record_position;

@@ -1,0 +1,142 @@
+// The location line of a failed input statement. Its forms, each behind
+// "relerr: where: " so that a search finds them all:
+//   line 7, columns 12-22: " 1.0000X+06"
+//   line 2, columns 56-66 (the line ends after column 60): "  1x       "
+//   end of file after 9 lines; the read needed 2 more lines
+//   end of file after 9 lines; the read needed at least 1 more line
+//   line 10, while reading it
+// Lines are counted from 1 among the records this connection has read; a
+// line holding only Ctrl-Z ends the file and is not counted. The field's
+// text is shown between double quotes with every byte outside printable
+// ASCII, the quote and the backslash written as \xNN, so that the line is
+// one line of plain text whatever the file holds.
+#include "fmtio/input_location.h"
+
+#include <cstdio>
+
+#include "runtime/diagnostics.h"
+#include "runtime/env_switch.h"
+
+namespace fmtio {
+namespace {
+
+// The field text shown at the most; a longer one ends in "...".
+constexpr std::size_t longest_text_shown = 80;
+
+bool wanted() { return runtime::switch_is_true(runtime::env_var::show_where); }
+
+class line_text {
+ public:
+  void add(const char* format, auto... values) {
+    if (used_ >= sizeof text_) return;
+    const int n = std::snprintf(text_ + used_, sizeof text_ - used_, format, values...);
+    if (n > 0) used_ += static_cast<std::size_t>(n);
+    if (used_ > sizeof text_) used_ = sizeof text_;
+  }
+  void add_quoted(const char* text, std::size_t length) {
+    add("\"");
+    const std::size_t shown = length < longest_text_shown ? length : longest_text_shown;
+    for (std::size_t i = 0; i < shown; ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (b < 0x20 || b > 0x7E || b == '"' || b == '\\')
+        add("\\x%02X", static_cast<unsigned>(b));
+      else
+        add("%c", static_cast<int>(b));
+    }
+    add(shown < length ? "\"..." : "\"");
+  }
+  void attach() {
+    runtime::attach_line_to_next_diagnostic(text_, used_ < sizeof text_ ? used_ : sizeof text_ - 1);
+  }
+
+ private:
+  char text_[runtime::attached_line_size];
+  std::size_t used_ = 0;
+};
+
+unsigned long long to_ull(std::uint64_t v) { return static_cast<unsigned long long>(v); }
+
+const char* lines_word(std::uint64_t n) { return n == 1 ? "line" : "lines"; }
+
+void noop_skip(void*, std::uint32_t) {}
+
+}  // namespace
+
+std::int64_t lines_still_needed(const format_state& at_record_start, std::int64_t items_left) {
+  if (items_left < 0) return -1;
+  format_state s = at_record_start;
+  const positioner no_record{noop_skip, nullptr};
+  std::int64_t lines = 1;
+  // Every record after a reversion starts from the reversion point with the
+  // scale factor in force; when two such starts agree, every further record
+  // takes as many fields as the one between them, and the rest is counted.
+  bool at_reverted_start = false;
+  bool seen_start = false;
+  std::size_t start_position = 0;
+  int start_k = 0;
+  std::int64_t fields_in_record = 0;
+  while (items_left > 0) {
+    if (format_advance(s, no_record) == advance_result::field) {
+      --items_left;
+      ++fields_in_record;
+      at_reverted_start = false;
+      continue;
+    }
+    // The program ended before this item's field: a new record.
+    if (at_reverted_start || !s.field_seen) return -1;
+    if (seen_start && s.position == start_position && s.k == start_k && fields_in_record > 0)
+      return lines + (items_left + fields_in_record - 1) / fields_in_record;
+    seen_start = true;
+    start_position = s.position;
+    start_k = s.k;
+    fields_in_record = 0;
+    at_reverted_start = true;
+    ++lines;
+  }
+  return lines;
+}
+
+void tell_field_location(const connection* c, std::size_t start, const char* text,
+                         std::size_t length) {
+  if (!wanted()) return;
+  line_text t;
+  const std::size_t first = start - c->record_start + 1;
+  t.add("relerr: where: line %llu, ", to_ull(c->lines_read));
+  if (length <= 1)
+    t.add("column %llu", to_ull(first));
+  else
+    t.add("columns %llu-%llu", to_ull(first), to_ull(first + length - 1));
+  if (start + length > c->record_end)
+    t.add(" (the line ends after column %llu)", to_ull(c->record_end - c->record_start));
+  t.add(": ");
+  t.add_quoted(text, length);
+  t.attach();
+}
+
+void tell_end_of_file(const statement_context& ctx, const connection* c) {
+  if (!wanted()) return;
+  line_text t;
+  t.add("relerr: where: end of file after %llu %s; the read needed ", to_ull(c->lines_read),
+        lines_word(c->lines_read));
+  // A list-directed READ of no items takes one record and nothing else.
+  const std::int64_t needed =
+      ctx.list_directed ? 1
+      : ctx.items_expected < 0
+          ? -1
+          : lines_still_needed(c->format, ctx.items_expected - ctx.items_done);
+  if (needed < 0)
+    t.add("at least 1 more line");
+  else
+    t.add("%lld more %s", static_cast<long long>(needed),
+          lines_word(static_cast<std::uint64_t>(needed)));
+  t.attach();
+}
+
+void tell_line_being_read(const connection* c) {
+  if (!wanted()) return;
+  line_text t;
+  t.add("relerr: where: line %llu, while reading it", to_ull(c->lines_read + 1));
+  t.attach();
+}
+
+}  // namespace fmtio
