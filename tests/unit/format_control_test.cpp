@@ -12,6 +12,7 @@
 
 #include "app/formats.h"
 #include "fmtio/format.h"
+#include "fmtio/input_location.h"
 
 namespace {
 
@@ -310,6 +311,62 @@ TEST(FormatControl, WhatTheWalkLearnsOfGroupsChangesNothingOnGeneratedPrograms) 
       ASSERT_EQ(fmtio::format_repeats_left(d.s), plain.remaining >= 2);
     }
   }
+}
+
+// The lines a statement still needs when its file ends, as the location
+// line tells them: what the statement would have read, counted by driving
+// format control item by item, from its begin call and from the start of
+// any later record; short cuts over the repeating records included.
+TEST(FormatControl, LinesStillNeededAreTheRecordsTheItemsWouldTake) {
+  namespace fmt = fmtio::fmt;
+  // (I1,(2I2)): a first record of one field, then two a record.
+  static constexpr fmtio::format_item first_differs[] = {
+      fmt::start(), fmt::integer(1, 1), fmt::group(1), fmt::integer(2, 2), fmt::group_end(),
+      fmt::end()};
+  const fmtio::format_item* programs[] = {app::pairs_format, app::count_in_format,
+                                          app::name_format, app::row_format, first_differs};
+  for (const fmtio::format_item* program : programs) {
+    for (int n = 0; n <= 40; ++n) {
+      SCOPED_TRACE(n);
+      driver d(program);
+      EXPECT_EQ(fmtio::lines_still_needed(d.s, n), [&] {
+        driver all(program);
+        for (int i = 0; i < n; ++i) all.transfer();
+        return all.records;
+      }());
+      // Each later record start, with the items left and the records begun.
+      struct start {
+        fmtio::format_state s;
+        int items_left;
+        int records_before;
+      };
+      std::vector<start> starts;
+      for (int i = 0; i < n; ++i) {
+        if (fmtio::format_advance(d.s, d.pos()) == advance_result::format_end) {
+          starts.push_back({d.s, n - i, d.records});
+          ++d.records;
+          ASSERT_EQ(fmtio::format_advance(d.s, d.pos()), advance_result::field);
+        }
+      }
+      for (const start& at : starts)
+        EXPECT_EQ(fmtio::lines_still_needed(at.s, at.items_left), d.records - at.records_before);
+    }
+  }
+  // From a later record start: the pairs of 20 points (40 values) after the
+  // begin call's record and one more (12 values read) take five more lines.
+  driver d(app::pairs_format);
+  for (int i = 0; i < 12; ++i) d.transfer();
+  ASSERT_EQ(fmtio::format_advance(d.s, d.pos()), advance_result::format_end);
+  EXPECT_EQ(fmtio::lines_still_needed(d.s, 40 - 12), 5);
+  // The largest table: 2 * (2^31 - 1) values, six a line.
+  driver big(app::pairs_format);
+  EXPECT_EQ(fmtio::lines_still_needed(big.s, 4294967294LL), 715827883);
+  // Not known: no item count, or a program that would take no field.
+  static constexpr fmtio::format_item no_field[] = {fmt::start(), fmt::skip(3), fmt::end()};
+  EXPECT_EQ(fmtio::lines_still_needed(big.s, -1), -1);
+  driver none(no_field);
+  EXPECT_EQ(fmtio::lines_still_needed(none.s, 1), -1);
+  EXPECT_EQ(fmtio::lines_still_needed(none.s, 0), 1);
 }
 
 }  // namespace
