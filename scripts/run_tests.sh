@@ -47,6 +47,7 @@ stage "macOS cross-build (x86_64, arm64)" bash "$here/scripts/test_macos.sh" "$b
 stage "POSIX build with the portable branches forced" \
   bash "$here/scripts/test_portable.sh" "$build" "$build/portable"
 stage "static Linux build and its package" bash "$here/scripts/test_static.sh" "$build" "$build/static"
+stage "Linux packages (.deb, .tar.gz)" bash "$here/scripts/test_packages.sh" "$build"
 
 if [ "${#failed[@]}" -gt 0 ]; then
   printf 'run_tests.sh: failed stages:' >&2
