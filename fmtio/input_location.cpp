@@ -113,17 +113,27 @@ void tell_field_location(const connection* c, std::size_t start, const char* tex
   t.attach();
 }
 
+// The lines the statement still needed: those its items take from its
+// first record on, less those it has read (every one of them up to the
+// missing one was a record that format control filled or ended). -1 when
+// not known.
+std::int64_t statement_lines_missing(const statement_context& ctx, const connection* c) {
+  // A list-directed READ of no items takes one record and nothing else.
+  if (ctx.list_directed) return 1;
+  if (ctx.items_expected < 0) return -1;
+  format_state from_start{};
+  format_reset(from_start, c->format.program);
+  const std::int64_t all = lines_still_needed(from_start, ctx.items_expected);
+  const auto read = static_cast<std::int64_t>(c->lines_read - c->lines_before_statement);
+  return all < 0 || all <= read ? -1 : all - read;
+}
+
 void tell_end_of_file(const statement_context& ctx, const connection* c) {
   if (!wanted()) return;
   line_text t;
   t.add("relerr: where: end of file after %llu %s; the read needed ", to_ull(c->lines_read),
         lines_word(c->lines_read));
-  // A list-directed READ of no items takes one record and nothing else.
-  const std::int64_t needed =
-      ctx.list_directed ? 1
-      : ctx.items_expected < 0
-          ? -1
-          : lines_still_needed(c->format, ctx.items_expected - ctx.items_done);
+  const std::int64_t needed = statement_lines_missing(ctx, c);
   if (needed < 0)
     t.add("at least 1 more line");
   else

@@ -21,10 +21,10 @@ int fail(statement_context& ctx, connection* c, std::uint32_t id) {
   return fail_statement(after_failure::release, id, c);
 }
 
-// A field taken in place failed: its w columns end at the position.
-[[gnu::noinline]] int fail_in_field(statement_context& ctx, connection* c, std::uint32_t id,
-                                    const char* text, std::uint32_t w) {
-  tell_field_location(c, c->position - w, text, w);
+// A numeric field taken in place failed: its columns end at the position.
+[[gnu::noinline]] int fail_in_field(statement_context& ctx, connection* c, std::uint32_t id) {
+  const std::size_t w = c->format.current.w;
+  tell_field_location(c, c->position - w, c->buffer + c->position - w, w);
   return fail(ctx, c, id);
 }
 
@@ -94,11 +94,11 @@ int transfer_item(statement_context& ctx, connection* c, const item& it) {
   if (const char* text = nullptr; !character && take_whole_field(c, w, true, &text)) {
     if (f.kind == format_kind::exponent_field) {
       if (scan_real_item(c, f, c->format.k, text, w, it) != convert::scan_status::ok)
-        return fail_in_field(ctx, c, runtime::msg::input_conversion, text, w);
+        return fail_in_field(ctx, c, runtime::msg::input_conversion);
       return 0;
     }
     if (std::uint32_t err = convert_field(c, f, c->format.k, text, w, it))
-      return fail_in_field(ctx, c, err, text, w);
+      return fail_in_field(ctx, c, err);
     return 0;
   }
   return transfer_copied(ctx, c, f, w, character, it);
@@ -112,10 +112,8 @@ void end_statement(statement_context& ctx, connection* c) {
 
 int transfer_all(statement_context& ctx, items list, mark m) {
   connection* c = ctx.unit;
-  for (const item& it : list) {
+  for (const item& it : list)
     if (int err = transfer_item(ctx, c, it)) return err;
-    ++ctx.items_done;
-  }
   if (m == mark::end_of_list) end_statement(ctx, c);
   return 0;
 }
@@ -129,6 +127,7 @@ int begin_input(statement_context& ctx, std::int32_t unit, statement_options opt
   // Format control starts before the first record is read, so that a
   // failure to read it knows the statement it belongs to.
   if (program) format_reset(c->format, program);
+  c->lines_before_statement = c->lines_read;
   // The unit takes formatted sequential input: every connection here is one.
   ctx.unit = c;
   *out = c;

@@ -90,11 +90,10 @@ struct statement_context {
   connection* unit = nullptr;
   bool list_directed = false;
   // The items an input statement will transfer in all, when its caller
-  // knows and says so before the begin call (-1: not said), and those it
-  // has transferred so far. Only the location line after a failure reads
-  // them: from them it tells how many lines the statement still needed.
+  // knows and says so before the begin call (-1: not said). Only the
+  // location line after a failure reads it: from it it tells how many
+  // lines the statement still needed.
   std::int64_t items_expected = -1;
-  std::int64_t items_done = 0;
   void clear() { *this = statement_context{}; }
 };
 

@@ -66,9 +66,6 @@ struct connection {
   std::size_t record_end;
   std::size_t position;
   std::uint64_t skipped_beyond;
-  // The lines made current since the connection: the current record's line
-  // number in the file (counted only for the location line of a failure).
-  std::uint64_t lines_read;
 
   // Output: columns are counted from 1.
   std::int64_t record_position;
@@ -78,6 +75,12 @@ struct connection {
   bool leading_blank_pending;
 
   format_state format;
+
+  // For the location line of a failure only: the lines made current since
+  // the connection (the current record's line number in the file), and
+  // their count when the input statement in progress began.
+  std::uint64_t lines_read;
+  std::uint64_t lines_before_statement;
 };
 
 enum class statement_kind { read, write, open, close };

@@ -8,7 +8,8 @@
 # the command passes only when every stage passed.
 # Usage: bash scripts/run_tests.sh [build-dir]   (default build/)
 # Environment: RELERR_JOBS (parallel jobs, default: all processors),
-# RELERR_CLANG_VERSION (the clang of the fuzz stage, default 14).
+# RELERR_CLANG_VERSION (the clang of the fuzz stage, default 14),
+# RELERR_TOOLS_DIR (where fetched tools go, default <build-dir>/tools).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$here/build}")"
