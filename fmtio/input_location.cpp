@@ -12,7 +12,6 @@
 // one line of plain text whatever the file holds.
 #include "fmtio/input_location.h"
 
-#include <cstdio>
 
 #include "runtime/diagnostics.h"
 #include "runtime/env_switch.h"
@@ -25,36 +24,45 @@ constexpr std::size_t longest_text_shown = 80;
 
 bool wanted() { return runtime::switch_is_true(runtime::env_var::show_where); }
 
+// The line, built piece by piece and cut at the room a diagnostic gives it.
 class line_text {
  public:
-  void add(const char* format, auto... values) {
-    if (used_ >= sizeof text_) return;
-    const int n = std::snprintf(text_ + used_, sizeof text_ - used_, format, values...);
-    if (n > 0) used_ += static_cast<std::size_t>(n);
-    if (used_ > sizeof text_) used_ = sizeof text_;
+  line_text& operator<<(const char* piece) {
+    for (; *piece != '\0'; ++piece) put(*piece);
+    return *this;
+  }
+  line_text& operator<<(std::uint64_t n) {
+    char digits[24];
+    int k = 0;
+    do digits[k++] = static_cast<char>('0' + n % 10); while ((n /= 10) != 0);
+    while (k > 0) put(digits[--k]);
+    return *this;
   }
   void add_quoted(const char* text, std::size_t length) {
-    add("\"");
+    static constexpr char hex[] = "0123456789ABCDEF";
+    put('"');
     const std::size_t shown = length < longest_text_shown ? length : longest_text_shown;
     for (std::size_t i = 0; i < shown; ++i) {
       const auto b = static_cast<unsigned char>(text[i]);
-      if (b < 0x20 || b > 0x7E || b == '"' || b == '\\')
-        add("\\x%02X", static_cast<unsigned>(b));
-      else
-        add("%c", static_cast<int>(b));
+      if (b < 0x20 || b > 0x7E || b == '"' || b == '\\') {
+        *this << "\\x";
+        put(hex[b >> 4]);
+        put(hex[b & 15]);
+      } else {
+        put(static_cast<char>(b));
+      }
     }
-    add(shown < length ? "\"..." : "\"");
+    *this << (shown < length ? "\"..." : "\"");
   }
-  void attach() {
-    runtime::attach_line_to_next_diagnostic(text_, used_ < sizeof text_ ? used_ : sizeof text_ - 1);
-  }
+  void attach() { runtime::attach_line_to_next_diagnostic(text_, used_); }
 
  private:
+  void put(char ch) {
+    if (used_ < sizeof text_) text_[used_++] = ch;
+  }
   char text_[runtime::attached_line_size];
   std::size_t used_ = 0;
 };
-
-unsigned long long to_ull(std::uint64_t v) { return static_cast<unsigned long long>(v); }
 
 const char* lines_word(std::uint64_t n) { return n == 1 ? "line" : "lines"; }
 
@@ -101,14 +109,14 @@ void tell_field_location(const connection* c, std::size_t start, const char* tex
   if (!wanted()) return;
   line_text t;
   const std::size_t first = start - c->record_start + 1;
-  t.add("relerr: where: line %llu, ", to_ull(c->lines_read));
+  t << "relerr: where: line " << c->lines_read << ", ";
   if (length <= 1)
-    t.add("column %llu", to_ull(first));
+    t << "column " << std::uint64_t{first};
   else
-    t.add("columns %llu-%llu", to_ull(first), to_ull(first + length - 1));
+    t << "columns " << std::uint64_t{first} << "-" << std::uint64_t{first + length - 1};
   if (start + length > c->record_end)
-    t.add(" (the line ends after column %llu)", to_ull(c->record_end - c->record_start));
-  t.add(": ");
+    t << " (the line ends after column " << std::uint64_t{c->record_end - c->record_start} << ")";
+  t << ": ";
   t.add_quoted(text, length);
   t.attach();
 }
@@ -131,21 +139,21 @@ std::int64_t statement_lines_missing(const statement_context& ctx, const connect
 void tell_end_of_file(const statement_context& ctx, const connection* c) {
   if (!wanted()) return;
   line_text t;
-  t.add("relerr: where: end of file after %llu %s; the read needed ", to_ull(c->lines_read),
-        lines_word(c->lines_read));
+  t << "relerr: where: end of file after " << c->lines_read << " " << lines_word(c->lines_read)
+    << "; the read needed ";
   const std::int64_t needed = statement_lines_missing(ctx, c);
   if (needed < 0)
-    t.add("at least 1 more line");
+    t << "at least 1 more line";
   else
-    t.add("%lld more %s", static_cast<long long>(needed),
-          lines_word(static_cast<std::uint64_t>(needed)));
+    t << static_cast<std::uint64_t>(needed) << " more "
+      << lines_word(static_cast<std::uint64_t>(needed));
   t.attach();
 }
 
 void tell_line_being_read(const connection* c) {
   if (!wanted()) return;
   line_text t;
-  t.add("relerr: where: line %llu, while reading it", to_ull(c->lines_read + 1));
+  t << "relerr: where: line " << c->lines_read + 1 << ", while reading it";
   t.attach();
 }
 
