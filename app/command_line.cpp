@@ -31,7 +31,7 @@ constexpr char usage_text[] =
     "  FOR_TYPE=FILE                 write the prompts to FILE (NUL: nowhere)\n"
     "  FORT0=FILE                    append the error stream to FILE\n"
     "  FOR_DIAGNOSTIC_LOG_FILE=FILE  also append each diagnostic to FILE\n"
-    "  FOR_DISABLE_STACK_TRACE=1     a diagnostic is one line, no traceback\n"
+    "  FOR_DISABLE_STACK_TRACE=1     no traceback after a diagnostic\n"
     "  RELERR_SHOW_WHERE=1           after a failure reading a record, one more\n"
     "                                line \"relerr: where: ...\": the line number,\n"
     "                                the field's columns and text as read, or\n"
