@@ -12,7 +12,6 @@
 // one line of plain text whatever the file holds.
 #include "fmtio/input_location.h"
 
-
 #include "runtime/diagnostics.h"
 #include "runtime/env_switch.h"
 
