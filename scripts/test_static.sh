@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fully static Linux relerr, checks that it needs no loader and
 # no library and only a Linux kernel 3.2 or later, runs the whole
-# end-to-end suite against it, and packs it with its manual page, README and
-# example as relerr-VERSION-linux-x86_64-static.tar.gz in its build directory.
+# end-to-end suite against it, and packs it with its manual page (gzipped),
+# README, licence (also as Debian's copyright) and example as
+# relerr-VERSION-linux-x86_64-static.tar.gz in its build directory.
 # Usage: bash scripts/test_static.sh [native-build-dir] [build-dir]
 #   native-build-dir  the native build whose e2e_tests drives the program
 #                     (built when missing); default build
@@ -43,11 +44,15 @@ rm -f "$build/$name.tar.gz"
 (cd "$build" && cpack -G TGZ >/dev/null)
 package="$build/$name.tar.gz"
 members="$(tar -tzf "$package")"
-for member in bin/relerr share/man/man1/relerr.1 share/doc/relerr/README.md \
-              share/doc/relerr/examples/u238_capture.dat; do
+for member in bin/relerr share/man/man1/relerr.1.gz share/doc/relerr/README.md \
+              share/doc/relerr/copyright share/doc/relerr/examples/u238_capture.dat; do
   if ! grep -qx "$name/$member" <<<"$members"; then
     echo "test_static.sh: $package lacks $member" >&2
     exit 1
   fi
 done
+if ! tar -xzOf "$package" "$name/share/man/man1/relerr.1.gz" | gzip -dc | cmp -s - "$here/relerr.1"; then
+  echo "test_static.sh: the manual page in $package is not relerr.1 gzipped" >&2
+  exit 1
+fi
 echo "test_static.sh: $program: $(wc -c <"$program") bytes ($(tar -xzOf "$package" "$name/bin/relerr" | wc -c) stripped in the package); $package: $(wc -c <"$package") bytes"
