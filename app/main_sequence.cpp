@@ -48,6 +48,7 @@ void prompt(fmtio::statement_context& ctx, const char* text, std::int32_t length
 void read_name(fmtio::statement_context& ctx) {
   const item it = item::read_chars(file_name, sizeof file_name);
   ctx.clear();
+  ctx.items_expected = 1;
   fmtio::read_formatted(ctx, fmtio::console_input_unit, name_format, {&it, 1}, mark::end_of_list);
 }
 
@@ -66,9 +67,13 @@ constexpr std::int64_t points_per_call = 64;
 
 // One statement of 2N items, alternating energy and second value, so that
 // reversion moves on to a new record after every six values. The items go
-// in groups, one call for each group of points.
+// in groups, one call for each group of points. The statement is told its
+// 2N items only so that a file that ends too soon can be told how many
+// lines the table still needed; 2 * (2^31 - 1), the most, is one below the
+// count that says nothing.
 void read_table(fmtio::statement_context& ctx, std::int64_t n, point_array& second) {
   ctx.clear();
+  ctx.items_expected = n > 0 ? static_cast<std::uint32_t>(2 * n) : 0;
   fmtio::read_formatted(ctx, 1, pairs_format, {}, mark::more_items);
   item group[2 * points_per_call];
   for (std::int64_t first = 1; first <= n; first += points_per_call) {
@@ -108,6 +113,7 @@ void main_sequence() {
   {
     const item it = item::read_integer(point_count);
     ctx.clear();
+    ctx.items_expected = 1;
     fmtio::read_formatted(ctx, 1, count_in_format, {&it, 1}, mark::end_of_list);
   }
   skip_record(ctx);

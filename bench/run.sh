@@ -2,10 +2,10 @@
 # Builds the benchmarks (Release, in their own build directory) and runs
 # them: the conversions against the C library, then the end-to-end run
 # against the floor. Not part of the test suite.
-# Usage: bash bench/run.sh [build-dir]     (default /tmp/build-bench)
+# Usage: bash bench/run.sh [build-dir]     (default build/benchmarks in the project)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-/tmp/build-bench}"
+build="$(realpath -m "${1:-$here/build/benchmarks}")"
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DRELERR_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \

@@ -6,6 +6,8 @@
 // match closes the cycle, since the same state walks the same steps from
 // there on. A program is constant data, known by its address: the plan of
 // the last program a unit ran is kept for its next statement.
+// The records that a number of items would begin are counted over the
+// same steps, the cycle whole times at once.
 #include "fmtio/format_plan.h"
 
 namespace fmtio {
@@ -146,6 +148,41 @@ std::uint64_t format_end_of_list_skip(format_control& fc) {
   format_step ahead;
   walk_step(fc.walk, &ahead);
   return ahead.skip_before;
+}
+
+std::int64_t format_records_ahead(format_control fc, std::uint64_t items) {
+  // The current field's uses after the one taken come first.
+  const std::uint64_t current = fc.uses_left > 1 ? fc.uses_left - 1 : 0;
+  if (items <= current) return 0;
+  items -= current;
+  std::int64_t records = 0;
+  bool cycles_counted = false;
+  while (items > 0) {
+    if (fc.complete && fc.next == fc.cycle_start && !cycles_counted) {
+      // Whole cycles but the last, which may end inside and is taken step
+      // by step like the lead-in.
+      std::uint64_t uses = 0;
+      std::int64_t begun = 0;
+      bool fails = false;
+      for (int t = fc.cycle_start; t < fc.length; ++t) {
+        uses += fc.steps[t].uses;
+        begun += fc.steps[t].new_record ? 1 : 0;
+        fails = fails || fc.steps[t].failure != loop_failure::none;
+      }
+      if (!fails && uses > 0) {
+        const std::uint64_t whole = (items - 1) / uses;
+        records += static_cast<std::int64_t>(whole) * begun;
+        items -= whole * uses;
+      }
+      cycles_counted = true;
+    }
+    const format_step& step = format_next_step(fc);
+    if (step.failure == loop_failure::before_record) return -1;
+    if (step.new_record) ++records;
+    if (step.failure == loop_failure::after_record) return -1;
+    items -= step.uses < items ? step.uses : items;
+  }
+  return records;
 }
 
 }  // namespace fmtio

@@ -102,4 +102,12 @@ inline int format_take_step(format_control& fc, Skip skip, NextRecord next_recor
 // when the current field has uses left.
 std::uint64_t format_end_of_list_skip(format_control& fc);
 
+// The new records that the next `items` items of the statement begin, as
+// format control takes them from where it stands: its state is a copy, and
+// nothing is skipped or read. -1 when a format loop would fail the
+// statement before the last of them. The cycle of a complete plan is
+// counted whole times at once, so that a table of any length costs a walk
+// through the plan at the most.
+std::int64_t format_records_ahead(format_control fc, std::uint64_t items);
+
 }  // namespace fmtio

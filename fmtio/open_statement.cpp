@@ -125,6 +125,7 @@ std::uint32_t connect_unit(const char* file, std::size_t file_length, open_statu
   c->ahead_start = c->ahead_count = 0;
   c->record_start = c->record_end = c->position = 0;
   c->record_count = 0;
+  c->lines_read = 0;
   c->connected = true;
   runtime::arm_exit_handler(close_all_units);
   return 0;

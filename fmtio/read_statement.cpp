@@ -8,6 +8,7 @@
 // calls on its context do nothing and report success.
 #include <cstdlib>
 
+#include "fmtio/input_location.h"
 #include "fmtio/record_input.h"
 #include "runtime/catalogue.h"
 
@@ -23,15 +24,21 @@ int fail(statement_context& ctx, connection* c, std::uint32_t id) {
 int next_record(statement_context& ctx, connection* c) {
   std::uint32_t error = 0;
   switch (next_input_record(c, &error)) {
-    case get_result::record: return 0;
-    case get_result::end_of_file: return fail(ctx, c, runtime::msg::end_of_file);
-    default: return fail(ctx, c, error);
+    case get_result::record: ++c->lines_read; return 0;
+    case get_result::end_of_file:
+      tell_end_of_file(ctx, c);
+      return fail(ctx, c, runtime::msg::end_of_file);
+    default:
+      tell_line_being_read(c);
+      return fail(ctx, c, error);
   }
 }
 
 // A field that is not taken where it stands: a character field, one that a
 // comma ends early, one completed with blanks, or one whose text is
-// invalid. Kept out of the usual item's path: all are rare.
+// invalid. Kept out of the usual item's path: all are rare. A numeric field
+// that the scan in place refused fails here, if at all, so this is where a
+// failed field's location is told.
 [[gnu::noinline]] int transfer_copied(statement_context& ctx, connection* c, const field& f, int k,
                                       const item& it) {
   const bool character = f.kind == format_kind::character_field;
@@ -41,9 +48,13 @@ int next_record(statement_context& ctx, connection* c) {
   // wider blank-completed field takes its copy from the heap.
   char spare[256];
   field_text t{};
-  if (!take_field(c, w, !character, spare, sizeof spare, &t))
+  const std::size_t start = c->position;
+  if (!take_field(c, w, !character, spare, sizeof spare, &t)) {
+    tell_field_location(c, start, c->buffer + start, c->record_end - start);
     return fail(ctx, c, runtime::msg::no_memory);
+  }
   std::uint32_t err = convert_field(c, f, k, t.text, t.length, it);
+  if (err != 0) tell_field_location(c, start, t.text, t.length);
   if (t.heap) std::free(t.heap);
   if (err != 0) return fail(ctx, c, err);
   return 0;
@@ -82,9 +93,13 @@ int transfer_all(statement_context& ctx, items list, mark m) {
 // Claims the unit, connects it by default on its first use and makes the
 // first record current.
 int begin_input(statement_context& ctx, std::int32_t unit, statement_options options,
-                connection** out) {
+                const format_item* program, connection** out) {
   connection* c = nullptr;
   if (int err = claim_and_connect(unit, statement_kind::read, options, &c)) return err;
+  // Format control starts before the first record is read, so that a
+  // failure to read it knows the statement it belongs to.
+  if (program) format_control_reset(c->format, program);
+  c->lines_before_statement = c->lines_read;
   // The unit takes formatted sequential input: every connection here is one.
   ctx.unit = c;
   *out = c;
@@ -98,9 +113,8 @@ int begin_input(statement_context& ctx, std::int32_t unit, statement_options opt
 int read_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
                    items first, mark m, statement_options options) {
   connection* c = nullptr;
-  if (int err = begin_input(ctx, unit, options, &c)) return err;
-  format_control_reset(c->format, program);
   ctx.list_directed = false;
+  if (int err = begin_input(ctx, unit, options, program, &c)) return err;
   return transfer_all(ctx, first, m);
 }
 
@@ -112,7 +126,8 @@ int read_formatted_more(statement_context& ctx, items more, mark m) {
 int read_list_directed(statement_context& ctx, std::int32_t unit, statement_options options) {
   // The record is consumed without a byte of it being examined.
   connection* c = nullptr;
-  if (int err = begin_input(ctx, unit, options, &c)) return err;
+  ctx.list_directed = true;
+  if (int err = begin_input(ctx, unit, options, nullptr, &c)) return err;
   release_unit(c);
   ctx.clear();
   return 0;

@@ -80,6 +80,12 @@ struct connection {
   std::int64_t clean_from;
 
   format_control format;
+
+  // For the location line of a failure only: the lines made current since
+  // the connection (the current record's line number in the file), and
+  // their count when the input statement in progress began.
+  std::uint64_t lines_read;
+  std::uint64_t lines_before_statement;
 };
 
 enum class statement_kind { read, write, open, close };

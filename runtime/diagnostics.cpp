@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/catalogue.h"
 #include "runtime/console_events.h"
@@ -64,6 +65,21 @@ void write_composed(const composed& c, std::uint32_t id) {
   if (n > 0) write_diagnostic_buffer(number, static_cast<std::size_t>(n));
 }
 
+// The line attached for the next diagnostic of this thread, with its line
+// end; per thread, so that a console event's diagnostic never takes the
+// main thread's.
+thread_local char attached_line[attached_line_size];
+thread_local std::size_t attached_length = 0;
+
+// Appends the attached line, if any, to the composed line and drops it.
+void append_attached_line(composed& c) {
+  const std::size_t n = attached_length;
+  attached_length = 0;
+  if (n == 0 || !c.full_size || c.size - c.used <= n) return;
+  std::memcpy(c.buffer + c.used, attached_line, n);
+  c.used += n;
+}
+
 // Set only by an in-process harness (runtime/harness_hook.h).
 severe_hook harness_hook = nullptr;
 
@@ -97,6 +113,7 @@ void issue_diagnostic(std::uint32_t id, int count, ...) {
 
   prepare_error_stream();
   composed c = compose(id, filled);
+  append_attached_line(c);
 
   if (severity_of(id) != sev_severe) {
     write_composed(c, id);
@@ -127,6 +144,13 @@ bool failure_is_reported(std::uint32_t id) {
   act_on_received_event();
   if (run_is_ending() && !this_thread_ends_the_run()) wait_for_the_end();
   return !(this_thread_ends_the_run() && run_is_ending_by_failure());
+}
+
+void attach_line_to_next_diagnostic(const char* text, std::size_t n) {
+  if (n > attached_line_size - 2) n = attached_line_size - 2;
+  std::memcpy(attached_line, text, n);
+  attached_line[n] = '\n';
+  attached_length = n + 1;
 }
 
 void write_system_text_line(platform::sys_error code) {

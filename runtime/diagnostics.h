@@ -5,6 +5,7 @@
 // operating system's own words for a saved system error code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -25,6 +26,14 @@ void issue_diagnostic(std::uint32_t id, int count, ...);
 // end-of-run work: the first failure's line and status stand, and false is
 // returned). Other severities are always reported.
 bool failure_is_reported(std::uint32_t id);
+
+// Gives the next diagnostic of this thread one more line, right after its
+// own line and before a traceback: what the failing room knows of where the
+// failure happened. The text is one line without its line end (cut at
+// attached_line_size - 2 bytes); it is dropped after that diagnostic, and a
+// diagnostic without room for a traceback goes without it too.
+inline constexpr std::size_t attached_line_size = 512;
+void attach_line_to_next_diagnostic(const char* text, std::size_t n);
 
 // Writes "forrtl: " and the system's text for the code to the error stream.
 void write_system_text_line(platform::sys_error code);

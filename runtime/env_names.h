@@ -24,6 +24,7 @@ enum class env_var {
   run_flawed_divider,          // a failed division check is ignored
   ignore_exceptions,           // processor exceptions go to the system
   debugger_present,            // a severe end breaks into the debugger
+  show_where,                  // a line after a failure of record input: where it was
 };
 
 inline constexpr const char* env_var_names[] = {
@@ -42,8 +43,9 @@ inline constexpr const char* env_var_names[] = {
     "FOR_RUN_FLAWED_PENTIUM",
     "FOR_IGNORE_EXCEPTIONS",
     "FOR__IS_DEBUGGER_PRESENT",
+    "RELERR_SHOW_WHERE",
 };
-static_assert(std::size(env_var_names) == static_cast<std::size_t>(env_var::debugger_present) + 1,
+static_assert(std::size(env_var_names) == static_cast<std::size_t>(env_var::show_where) + 1,
               "one name per variable");
 
 constexpr const char* env_name(env_var v) { return env_var_names[static_cast<std::size_t>(v)]; }

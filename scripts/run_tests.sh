@@ -8,7 +8,8 @@
 # the command passes only when every stage passed.
 # Usage: bash scripts/run_tests.sh [build-dir]   (default build/)
 # Environment: RELERR_JOBS (parallel jobs, default: all processors),
-# RELERR_CLANG_VERSION (the clang of the fuzz stage, default 14).
+# RELERR_CLANG_VERSION (the clang of the fuzz stage, default 14),
+# RELERR_TOOLS_DIR (where fetched tools go, default <build-dir>/tools).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$here/build}")"
@@ -47,6 +48,7 @@ stage "macOS cross-build (x86_64, arm64)" bash "$here/scripts/test_macos.sh" "$b
 stage "POSIX build with the portable branches forced" \
   bash "$here/scripts/test_portable.sh" "$build" "$build/portable"
 stage "static Linux build and its package" bash "$here/scripts/test_static.sh" "$build" "$build/static"
+stage "Linux packages (.deb, .tar.gz)" bash "$here/scripts/test_packages.sh" "$build"
 stage "x86-64 with fused multiply-add (-mfma): unit tests" bash "$here/scripts/test_fma.sh" "$build/fma"
 stage "Linux ARM64 under qemu-aarch64, and its static package" \
   bash "$here/scripts/test_cross.sh" aarch64 "$build/aarch64" static

@@ -26,7 +26,8 @@ static_kernel() { readelf -nW "$1" | sed -n 's/.*OS: Linux, ABI: \([0-9.]*\).*/\
 
 # Packs the static build in directory $1 for processor $2 as
 # relerr-VERSION-linux-$2-static.tar.gz, checks that it holds the program,
-# the manual page, the README and the example, and prints its path.
+# the manual page (gzipped), the README, the copyright file and the
+# example, and prints its path.
 pack_static() {
   local build="$1" version name package members member
   version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
@@ -35,13 +36,17 @@ pack_static() {
   rm -f "$package"
   (cd "$build" && cpack -G TGZ >/dev/null)
   members="$(tar -tzf "$package")"
-  for member in bin/relerr share/man/man1/relerr.1 share/doc/relerr/README.md \
-                share/doc/relerr/examples/u238_capture.dat; do
+  for member in bin/relerr share/man/man1/relerr.1.gz share/doc/relerr/README.md \
+                share/doc/relerr/copyright share/doc/relerr/examples/u238_capture.dat; do
     if ! grep -qx "$name/$member" <<<"$members"; then
       echo "$(basename "$0"): $package lacks $member" >&2
       exit 1
     fi
   done
+  if ! tar -xzOf "$package" "$name/share/man/man1/relerr.1.gz" | gzip -dc | cmp -s - "$here/relerr.1"; then
+    echo "$(basename "$0"): the manual page in $package is not relerr.1 gzipped" >&2
+    exit 1
+  fi
   echo "$package"
 }
 

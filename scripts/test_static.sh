@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fully static Linux relerr, checks that it needs no loader and
 # no library and only a Linux kernel 3.2 or later, runs the whole
-# end-to-end suite against it, and packs it with its manual page, README and
-# example as relerr-VERSION-linux-x86_64-static.tar.gz in its build directory.
+# end-to-end suite against it, and packs it with its manual page (gzipped),
+# README, licence (also as Debian's copyright) and example as
+# relerr-VERSION-linux-x86_64-static.tar.gz in its build directory.
 # Usage: bash scripts/test_static.sh [native-build-dir] [build-dir]
 #   native-build-dir  the native build whose e2e_tests drives the program
 #                     (built when missing); default build

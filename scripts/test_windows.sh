@@ -10,7 +10,8 @@
 # <native-build-dir>/wineprefix), RELERR_JOBS (parallel jobs); extra
 # arguments for the test program in RELERR_E2E_ARGS (e.g. --gtest_filter=...).
 # Only the Wine server that this script starts is stopped at the end, and
-# Wine's own temporary files stay in the cross build.
+# Wine's own temporary and per-user files stay in the cross build: nothing
+# is made in the home directory.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 source "$here/scripts/packages.sh"
@@ -61,8 +62,13 @@ export WINEDEBUG=-all
 export TMPDIR="$win_build/tmp"
 mkdir -p "$TMPDIR"
 # No installers for the browser and .NET components, no display: the
-# program is a console program and CI has no X server.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# program is a console program and CI has no X server. No menu builder
+# either: it would make menu and desktop-entry directories in the user's
+# home; and what else Wine keeps per user (XDG configuration, data and
+# cache) goes under the cross build too, so the home is left as it was.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export XDG_CONFIG_HOME="$win_build/xdg/config" XDG_DATA_HOME="$win_build/xdg/data" \
+  XDG_CACHE_HOME="$win_build/xdg/cache"
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "test_windows.sh: creating the Wine prefix $WINEPREFIX"

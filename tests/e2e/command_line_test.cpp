@@ -45,7 +45,23 @@ TEST(CommandLine, VersionIsOneLineAndNoDialogue) {
   EXPECT_FALSE(r.wrote_table);
 }
 
+// The names in the program's one list of the environment variables it
+// reads (the quoted texts of its table in the sources).
+std::vector<std::string> variables_read() {
+  const std::string text = e2e::read_file(e2e::source_dir() + "/runtime/env_names.h");
+  const std::size_t from = text.find("env_var_names[] = {");
+  const std::size_t to = text.find("};", from);
+  std::vector<std::string> names;
+  for (std::size_t at = text.find('"', from); at < to; at = text.find('"', at + 1)) {
+    const std::size_t end = text.find('"', at + 1);
+    names.push_back(text.substr(at + 1, end - at - 1));
+    at = end;
+  }
+  return names;
+}
+
 TEST(CommandLine, HelpNamesTheDialogueTheEnvironmentAndTheManual) {
+  ASSERT_GE(variables_read().size(), 16u);
   std::vector<std::vector<std::string>> asks = {{"--help"}, {"--help", "in.dat"}};
   if (e2e::program_is_windows()) asks.push_back({"/?"});
   for (const auto& args : asks) {
@@ -57,8 +73,12 @@ TEST(CommandLine, HelpNamesTheDialogueTheEnvironmentAndTheManual) {
     const std::string& out = r.result.out;
     EXPECT_EQ(out.rfind("Usage: relerr [--help | --version]" + eol(), 0), 0u) << out;
     for (const char* part : {"THE INPUT FILE NAME", "THE OUTPUT FILE NAME", "80", "FOR_ACCEPT",
-                             "FOR_TYPE", "FOR_DISABLE_STACK_TRACE", "Manual: ", "relerr.1"})
+                             "FOR_TYPE", "FOR_DISABLE_STACK_TRACE", "Manual: ", "relerr.1",
+                             "followed by a traceback"})
       EXPECT_NE(out.find(part), std::string::npos) << part;
+    // Every variable the program reads is named.
+    for (const std::string& name : variables_read())
+      EXPECT_NE(out.find(name), std::string::npos) << name;
     // Every line fits a terminal of 80 columns.
     std::size_t start = 0;
     for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)

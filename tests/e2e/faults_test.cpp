@@ -271,6 +271,25 @@ TEST_F(faults, ClosedStandardOutputWithoutATerminalIsNoSuchDevice) {
   EXPECT_EQ(get("in.dat"), example());
 }
 
+TEST_F(faults, ClosedStandardInputWithoutATerminalIsNoSuchDevice) {
+  int tty = open("/dev/tty", O_RDWR | O_NOCTTY);
+  if (tty >= 0) {
+    close(tty);
+    GTEST_SKIP() << "a terminal is at hand: the console is opened there instead";
+  }
+  if (e2e::program_is_windows()) GTEST_SKIP() << "the terminal fallback is the POSIX program's";
+  auto o = options();
+  o.env = {{"FOR_DISABLE_STACK_TRACE", "1"}};
+  o.unset.push_back("FOR_ACCEPT");
+  o.close_stdin = true;
+  auto r = e2e::run_program(o);
+  expect_ended_by_itself(r);
+  EXPECT_EQ(r.status, 42);
+  EXPECT_EQ(r.out, " THE INPUT FILE NAME\r\n");
+  EXPECT_EQ(r.err, severe(42, "no such device", -3, "CONIN$"));
+  EXPECT_FALSE(e2e::file_exists(path("out.dat")));
+}
+
 // A fault while the faulting thread holds the allocator's lock: the report
 // is made without the heap, so it is written and the run ends with the
 // message id instead of waiting for that lock for ever. The fault struck

@@ -144,6 +144,36 @@ TEST(RecordsEndToEnd, AnEmptyNameLineIsAnAllBlankName) {
   EXPECT_NE(r.err.find(", unit 1, file \r\r\n"), std::string::npos) << r.err;
 }
 
+// The words NaN, Inf and Infinity are values when they end the field, in
+// any case and with a sign; anything after such a word, or a blank inside
+// it, is an input conversion error.
+TEST(RecordsEndToEnd, TheWordsNaNInfAndInfinityAreValuesWhenTheyEndTheField) {
+  struct row {
+    std::string field;   // 11 columns, the first cross section
+    std::string shown;   // columns 12-22 of the first row, or "" for error 64
+  };
+  const row rows[] = {
+      {"        NaN", " NaN       "}, {"       +nAn", " NaN       "},
+      {"        Inf", " Infinity  "}, {"   INFINITY", " Infinity  "},
+      {"       -inf", " -Infinity "}, {"+  Infinity", " Infinity  "},
+      {"NaN        ", ""},            {"      Inf x", ""},
+      {"      N a N", ""},            {"      Infin", ""},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.field);
+    run_in_dir d;
+    auto r = d.run(replace_all(four_points, " 1.0000E+06 2.5000E+00", " 1.0000E+06" + c.field));
+    if (c.shown.empty()) {
+      EXPECT_EQ(r.status, 64) << r.err;
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string table = d.output();
+    const std::size_t first_row = table.find(header) + header.size();
+    EXPECT_EQ(table.substr(first_row + 11, 11), c.shown) << table;
+  }
+}
+
 TEST(RecordsEndToEnd, EndOfInputIsEndOfFile) {
   const std::string ctrl_z = "\x1a";
   struct row {

@@ -531,6 +531,48 @@ TEST(DeviceNames, AnAbsentDeviceIsAFileNotFound) {
   }
 }
 
+// A name with a directory part, or a name beginning with E, L or U with an
+// extension, is no device name for relerr. On Linux it is an ordinary file.
+// The Windows program hands it to the system's full-path service, which
+// (under Wine, where this runs) turns a last part that is a device name,
+// whatever its extension and directory, into the device: the null device
+// discards the table, the console and a printer cannot be opened for the
+// table. What real Windows makes of them is not checked here.
+TEST(DeviceNames, NamesThatOnlyTheSystemMayTakeForDevices) {
+  struct row {
+    std::string typed;
+    std::string device;  // as the Windows program shows it
+    int windows_status;
+  };
+  const row rows[] = {
+      {"./NUL", "", 0},          {"data/nul.txt", "", 0},
+      {"data/CON", "\\\\.\\CON", 30}, {"./con.dat", "\\\\.\\con", 30},
+      {"conin$.txt", "\\\\.\\conin$", 30}, {"lpt1.dat", "\\\\.\\lpt1", 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.typed);
+    unit_dir d;
+    ASSERT_EQ(mkdir(d.path("data").c_str(), 0755), 0);
+    auto res = d.run("in.dat", r.typed);
+    if (!e2e::program_is_windows()) {
+      EXPECT_EQ(res.status, 0) << res.err;
+      EXPECT_EQ(d.get(r.typed), example_table());
+      continue;
+    }
+    EXPECT_FALSE(e2e::file_exists(d.path(r.typed)));
+    if (r.device.empty()) {
+      EXPECT_EQ(res.status, 0) << res.err;
+      EXPECT_EQ(res.err, "");
+    } else {
+      // The printer depends on the machine: no device, or one that fails.
+      if (r.windows_status != 0) {
+        EXPECT_EQ(res.status, r.windows_status) << res.err;
+      }
+      EXPECT_NE(res.err.find(", unit 2, file " + r.device + "\r\r\n"), std::string::npos) << res.err;
+    }
+  }
+}
+
 TEST(ConsoleUnits, PromptsToFOR_TYPEAndNamesFromFOR_ACCEPT) {
   unit_dir d;
   d.put("names.txt", "in.dat\nout.dat\n");

@@ -2,8 +2,9 @@
 // statement of n items consumes, the scale factor in force after reversion,
 // and what the end of the item list executes; on groups of one field among
 // scale factors; the walk against a plain walk of the same programs, on
-// generated programs; and the plan that statements follow against the
-// plain walk, item by item.
+// generated programs; the plan that statements follow against the plain
+// walk, item by item; and the lines a statement still needs, as the plan
+// counts them, against the plain walk.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "app/formats.h"
 #include "fmtio/format.h"
 #include "fmtio/format_plan.h"
+#include "fmtio/input_location.h"
 
 namespace {
 
@@ -312,6 +314,15 @@ TEST(FormatControl, TheWalkAgreesWithThePlainWalkOnGeneratedPrograms) {
   }
 }
 
+// A program held as constant data, copied up to its format end.
+std::vector<fmtio::format_item> copy_of(const fmtio::format_item* program) {
+  std::vector<fmtio::format_item> p;
+  for (const fmtio::format_item* it = program;; ++it) {
+    p.push_back(*it);
+    if (it->kind == format_kind::format_end) return p;
+  }
+}
+
 // What one item of a statement meets, as a driver sees it: the columns
 // skipped before the field (or before the format end), whether a new record
 // came first and the columns skipped in it, a format loop, and the field
@@ -392,14 +403,8 @@ TEST(FormatControl, ThePlanTakesTheStepsOfThePlainWalk) {
   std::vector<std::vector<fmtio::format_item>> programs;
   for (int i = 0; i < 300; ++i) programs.push_back(generated_program(rng));
   for (const fmtio::format_item* own : {app::name_format, app::count_in_format, app::pairs_format,
-                                        app::count_out_format, app::row_format}) {
-    std::vector<fmtio::format_item> p;
-    for (const fmtio::format_item* it = own;; ++it) {
-      p.push_back(*it);
-      if (it->kind == format_kind::format_end) break;
-    }
-    programs.push_back(p);
-  }
+                                        app::count_out_format, app::row_format})
+    programs.push_back(copy_of(own));
   auto fc = std::make_unique<fmtio::format_control>();
   int planned = 0, walked = 0;
   for (int statement = 0; statement < 3000; ++statement) {
@@ -443,6 +448,75 @@ TEST(FormatControl, TheOwnProgramsArePlannedAStepARecord) {
     EXPECT_EQ(fc->steps[0].uses, r.first_uses);
     EXPECT_TRUE(fc->steps[fc->length - 1].new_record);
   }
+}
+
+// The lines a statement still needs when its file ends, as the location
+// line tells them: what the statement would have read, counted by driving
+// format control item by item, against the records the plan says its items
+// begin, from the statement's start and from every later item; on the own
+// programs and generated ones (some too long to plan, some without a
+// field), short cuts over the repeating records included.
+TEST(FormatControl, LinesStillNeededAreTheRecordsTheItemsWouldTake) {
+  // (I1,(2I2)): a first record of one field, then two a record.
+  static constexpr fmtio::format_item first_differs[] = {
+      fmt::start(), fmt::integer(1, 1), fmt::group(1), fmt::integer(2, 2), fmt::group_end(),
+      fmt::end()};
+  std::vector<std::vector<fmtio::format_item>> programs;
+  for (const fmtio::format_item* own :
+       {app::pairs_format, app::count_in_format, app::name_format, app::row_format,
+        app::count_out_format, static_cast<const fmtio::format_item*>(first_differs)})
+    programs.push_back(copy_of(own));
+  std::mt19937 rng(31);
+  for (int i = 0; i < 200; ++i) programs.push_back(generated_program(rng));
+  auto fc = std::make_unique<fmtio::format_control>();
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    const int n = p < 6 ? 40 : static_cast<int>(rng() % 60);
+    SCOPED_TRACE(testing::Message() << "program " << p << " items " << n);
+    // The statement item by item by the plain walk: the records begun
+    // before each item, and the item a format loop fails; the plan taken
+    // along, for its state before each item.
+    fmtio::format_control_reset(*fc, programs[p].data());
+    plain_walk plain(programs[p].data());
+    std::vector<std::unique_ptr<fmtio::format_control>> before;
+    std::vector<int> records_before;
+    int records = 1;
+    int loop_at = n;
+    for (int i = 0; i < n && loop_at == n; ++i) {
+      before.push_back(std::make_unique<fmtio::format_control>(*fc));
+      records_before.push_back(records);
+      const item_walk item = plain_item(plain);
+      planned_item(*fc);
+      if (item.new_record) ++records;
+      if (item.failure != fmtio::loop_failure::none) loop_at = i;
+    }
+    for (int m = 0; m <= n; ++m) {
+      // From the statement's start, for a statement of m items; a format
+      // loop at any of them leaves the count unknown.
+      std::int64_t want = -1;
+      if (m <= loop_at) want = m < static_cast<int>(records_before.size()) ? records_before[m] : records;
+      EXPECT_EQ(fmtio::lines_for_items(*fc, m), want) << m;
+    }
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      // From each later item, for the items left.
+      const std::int64_t want = loop_at < n ? -1 : records - records_before[i];
+      EXPECT_EQ(fmtio::format_records_ahead(*before[i], static_cast<std::uint64_t>(n) - i), want)
+          << "from item " << i;
+    }
+  }
+  // From a later record start: the pairs of 20 points (40 values) after the
+  // begin call's record and one more (12 values read) take five more lines.
+  fmtio::format_control_reset(*fc, app::pairs_format);
+  for (int i = 0; i < 12; ++i) planned_item(*fc);
+  EXPECT_EQ(fmtio::format_records_ahead(*fc, 40 - 12), 5);
+  // The largest table: 2 * (2^31 - 1) values, six a line.
+  fmtio::format_control_reset(*fc, app::pairs_format);
+  EXPECT_EQ(fmtio::lines_for_items(*fc, 4294967294LL), 715827883);
+  // Not known: no item count, or a program that would take no field.
+  EXPECT_EQ(fmtio::lines_for_items(*fc, -1), -1);
+  static constexpr fmtio::format_item no_field[] = {fmt::start(), fmt::skip(3), fmt::end()};
+  fmtio::format_control_reset(*fc, no_field);
+  EXPECT_EQ(fmtio::lines_for_items(*fc, 1), -1);
+  EXPECT_EQ(fmtio::lines_for_items(*fc, 0), 1);
 }
 
 }  // namespace

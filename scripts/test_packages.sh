@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Makes the Linux packages of a native build (the .deb and the .tar.gz, in
+# <build-dir>/packages) and checks what they install: the program, the
+# manual page gzipped as Debian installs them and no uncompressed one, the
+# licence in Debian's format as share/doc/relerr/copyright, the README and
+# the example.
+# Usage: bash scripts/test_packages.sh [build-dir]   (default build/, built
+# first when it has no program)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+source "$here/scripts/packages.sh"
+build="$(realpath -m "${1:-$here/build}")"
+jobs="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+need_packages dpkg-dev gzip
+
+if [ ! -f "$build/CPackConfig.cmake" ]; then
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --target relerr relerr_manual_page -j "$jobs" >/dev/null
+out="$build/packages"
+rm -rf "$out"
+mkdir -p "$out"
+cpack --config "$build/CPackConfig.cmake" -G "DEB;TGZ" -B "$out" >"$out/cpack.log" 2>&1 ||
+  { cat "$out/cpack.log" >&2; exit 1; }
+
+# check_members <package> <prefix> <listing>: every file that an install
+# must hold is there under prefix, and the manual page only gzipped.
+check_members() {
+  local package="$1" prefix="$2" listing="$3" member
+  for member in bin/relerr share/man/man1/relerr.1.gz share/doc/relerr/copyright \
+                share/doc/relerr/README.md share/doc/relerr/LICENSE \
+                share/doc/relerr/examples/u238_capture.dat; do
+    if ! grep -qx "$prefix$member" <<<"$listing"; then
+      echo "test_packages.sh: $package lacks $member" >&2
+      return 1
+    fi
+  done
+  if grep -q 'man1/relerr\.1$' <<<"$listing"; then
+    echo "test_packages.sh: $package holds an uncompressed manual page" >&2
+    return 1
+  fi
+}
+# check_manual <package> <file>: the page is gzip data that unpacks to relerr.1.
+check_manual() {
+  if ! gzip -dc "$2" | cmp -s - "$here/relerr.1"; then
+    echo "test_packages.sh: the manual page of $1 is not relerr.1 gzipped" >&2
+    return 1
+  fi
+}
+
+deb="$(ls "$out"/*.deb)"
+deb_list="$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./||')"
+check_members "$deb" usr/ "$deb_list"
+dpkg-deb -x "$deb" "$out/deb-root"
+check_manual "$deb" "$out/deb-root/usr/share/man/man1/relerr.1.gz"
+grep -q '^License: BSD-3-Clause' "$out/deb-root/usr/share/doc/relerr/copyright"
+
+tgz="$(ls "$out"/*.tar.gz)"
+name="$(basename "$tgz" .tar.gz)"
+check_members "$tgz" "$name/" "$(tar -tzf "$tgz")"
+tar -xzf "$tgz" -C "$out"
+check_manual "$tgz" "$out/$name/share/man/man1/relerr.1.gz"
+rm -rf "$out/deb-root" "$out/$name"
+echo "test_packages.sh: $(basename "$deb") and $(basename "$tgz"): manual page gzipped, copyright installed"
