@@ -280,7 +280,8 @@ constexpr std::size_t common_width = 11;
 // are gathered into one word, the exponent digit in its lowest byte, and
 // tested at once. Returns false, having stored nothing, for any other
 // layout.
-bool scan_common(const unsigned char* p, float* result, scan_status* status) {
+[[gnu::always_inline]] inline bool scan_common(const unsigned char* p, float* result,
+                                             scan_status* status) {
   const std::uint64_t head = load8(p);
   const std::uint64_t tail = load8(p + 3);
   const std::uint64_t v =
@@ -302,20 +303,32 @@ bool scan_common(const unsigned char* p, float* result, scan_status* status) {
   return true;
 }
 
-}  // namespace
-
-scan_status scan_real_field(const char* text, std::size_t length, int k, unsigned d,
-                            std::uint32_t options, float* result) {
+// Every field but the common one: the plain path, then the general scan.
+// Kept out of line, so that the common field's path does not carry the
+// registers and the frame of the plain one.
+[[gnu::noinline]] scan_status scan_other_field(const char* text, std::size_t length, int k,
+                                               unsigned d, std::uint32_t options, float* result) {
   if (length >= 8) {
     scan_status status = scan_status::ok;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
-    if (length == common_width && scan_common(p, result, &status)) return status;
     if (scan_plain(p, p + length, k, d, result, &status)) return status;
   } else if (length == 0) {
     *result = 0.0f;
     return scan_status::ok;
   }
   return scan_real_general(text, length, k, d, options, result);
+}
+
+}  // namespace
+
+scan_status scan_real_field(const char* text, std::size_t length, int k, unsigned d,
+                            std::uint32_t options, float* result) {
+  scan_status status = scan_status::ok;
+  if (length == common_width &&
+      scan_common(reinterpret_cast<const unsigned char*>(text), result, &status)) {
+    return status;
+  }
+  return scan_other_field(text, length, k, d, options, result);
 }
 
 }  // namespace fmtio::convert
