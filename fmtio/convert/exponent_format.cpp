@@ -168,11 +168,11 @@ void lay_out_digits(std::uint64_t whole, int exponent, bool negative, bool plus,
 
 field_status format_exponent_field(std::uint32_t bits, int w, int k, int d, int e,
                                    std::uint32_t flags, char* dest) {
+  // The field this program writes (1PE11.4) gets a copy of its own, in
+  // which its width and digit count are constants of the code.
+  if (w == 11 && d == 4 && k == 1 && e == 0) return format_checked(bits, 11, 4, flags, dest);
   if (w < 0) w = 0;
   if (k != 1 || e != 0 || d < 0 || d > max_fraction_digits) return overflow(w, dest);
-  // The field this program writes (E11.4) gets a copy of its own, in which
-  // its width and digit count are constants of the code.
-  if (w == 11 && d == 4) return format_checked(bits, 11, 4, flags, dest);
   return format_checked(bits, w, d, flags, dest);
 }
 
