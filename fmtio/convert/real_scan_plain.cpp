@@ -299,7 +299,9 @@ constexpr std::size_t common_width = 11;
   const std::uint32_t m = digits_value(v & ~std::uint64_t{0xFF});
   const int magnitude = static_cast<int>(v & 0xFF);
   const int e = (exponent_sign == '-' ? -magnitude : magnitude) - 6;
-  *status = narrow(static_cast<double>(m) * pow10_nearest(e), lead == '-', result);
+  // M x 10^e is zero or lies between 10^-15 and 10^10, inside the normal
+  // range of a single.
+  *status = narrow_normal(static_cast<double>(m) * pow10_nearest(e), lead == '-', result);
   return true;
 }
 
