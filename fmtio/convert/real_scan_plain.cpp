@@ -284,8 +284,7 @@ constexpr std::size_t common_width = 11;
                                              scan_status* status) {
   const std::uint64_t head = load8(p);
   const std::uint64_t tail = load8(p + 3);
-  const std::uint64_t v =
-      digit_values((tail << 16) | (head & 0xFF00u) | (tail >> 56));
+  const std::uint64_t v = digit_values((tail << 16) | (head & 0xFF00u) | (tail >> 56));
   // Bit 7 set in every byte that is not a digit value (0 .. 9): the low
   // seven bits plus 0x76 reach bit 7 from 10 up and cannot carry, and a byte
   // with bit 7 set is marked by it.
