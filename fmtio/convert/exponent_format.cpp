@@ -9,7 +9,8 @@
 // as one integer, spelled straight into the columns; the words, and the rare
 // values the fast path declines, go through the generator's digit string.
 // Both ways share the blanks and sign column before the digits and the
-// exponent part after them.
+// exponent part after them. The field this program writes, E11.4, is
+// compiled apart, its width and digit count constants of that copy.
 #include "fmtio/convert/exponent_format.h"
 
 #include <cstring>
@@ -141,13 +142,10 @@ void lay_out_digits(std::uint64_t whole, int exponent, bool negative, bool plus,
   return field_status::written;
 }
 
-}  // namespace
-
-field_status format_exponent_field(std::uint32_t bits, int w, int k, int d, int e,
-                                   std::uint32_t flags, char* dest) {
-  if (w < 0) w = 0;
-  if (k != 1 || e != 0 || d < 0 || d > max_fraction_digits) return overflow(w, dest);
-
+// A field of scale factor 1 with the default exponent width and d checked:
+// a finite value through the fast path inline, else the digit string.
+[[gnu::always_inline]] inline field_status format_checked(std::uint32_t bits, int w, int d,
+                                                          std::uint32_t flags, char* dest) {
   const std::uint32_t magnitude_bits = bits & 0x7FFFFFFFu;
   if (magnitude_bits < 0x7F800000u && d + 1 <= detail::max_fast_digits) {
     // A zero keeps no sign and prints the exponent +00.
@@ -163,8 +161,19 @@ field_status format_exponent_field(std::uint32_t bits, int w, int k, int d, int 
       return field_status::written;
     }
   }
-
   return lay_out_from_string(bits, w, d, flags, dest);
+}
+
+}  // namespace
+
+field_status format_exponent_field(std::uint32_t bits, int w, int k, int d, int e,
+                                   std::uint32_t flags, char* dest) {
+  // The field this program writes (1PE11.4) gets a copy of its own, in
+  // which its width and digit count are constants of the code.
+  if (w == 11 && d == 4 && k == 1 && e == 0) return format_checked(bits, 11, 4, flags, dest);
+  if (w < 0) w = 0;
+  if (k != 1 || e != 0 || d < 0 || d > max_fraction_digits) return overflow(w, dest);
+  return format_checked(bits, w, d, flags, dest);
 }
 
 }  // namespace fmtio::convert

@@ -86,17 +86,21 @@ inline double scale(double m, int e) {
   return m * factor;
 }
 
+// The normal step alone, for a magnitude known to be zero or within the
+// normal range: rounding a zero gives +0, which the sign then completes as
+// the zero step does.
+inline scan_status narrow_normal(double x, bool negative, float* result) {
+  const float rounded = static_cast<float>(x);
+  return store(result, std::bit_cast<std::uint32_t>(rounded) | sign_of(negative), scan_status::ok);
+}
+
 // Single precision from the magnitude x, then the sign. Normal results round
 // to nearest with ties to even; subnormal ones count units of 2^-149 with
 // halves rounded up, built from their bits so that no flush-to-zero mode can
 // touch them.
 inline scan_status narrow(double x, bool negative, float* result) {
   if (x >= overflow_threshold) return overflow(result, negative);
-  if (x >= normal_threshold) {
-    const float rounded = static_cast<float>(x);
-    return store(result, std::bit_cast<std::uint32_t>(rounded) | sign_of(negative),
-                 scan_status::ok);
-  }
+  if (x >= normal_threshold) return narrow_normal(x, negative, result);
   if (x <= zero_threshold) return zero(result, negative);
   const double units = x * subnormal_units;  // exact: a power-of-two scaling
   auto q = static_cast<std::uint32_t>(units);

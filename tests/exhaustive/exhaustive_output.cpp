@@ -5,15 +5,13 @@
 // prints the first differences, their number and the run time, and exits
 // non-zero when there is any difference.
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "exhaustive/worker_pool.h"
 #include "fmtio/convert/exponent_format.h"
 #include "unit/convert_format_reference.h"
 
@@ -52,15 +50,9 @@ void check_slices() {
 }  // namespace
 
 int main() {
-  const auto start = std::chrono::steady_clock::now();
-  unsigned workers = std::thread::hardware_concurrency();
-  if (workers == 0) workers = 1;
-  std::vector<std::thread> pool;
-  for (unsigned i = 0; i < workers; ++i) pool.emplace_back(check_slices);
-  for (std::thread& t : pool) t.join();
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const pool_run run = run_workers(check_slices);
   std::printf("patterns: %llu, threads: %u, differences: %llu, run time: %.1f s\n",
-              static_cast<unsigned long long>(pattern_count), workers,
-              static_cast<unsigned long long>(difference_count.load()), elapsed.count());
+              static_cast<unsigned long long>(pattern_count), run.workers,
+              static_cast<unsigned long long>(difference_count.load()), run.seconds);
   return difference_count.load() == 0 ? 0 : 1;
 }

@@ -380,4 +380,30 @@ TEST(ExponentFieldOutput, SampleOfTheBitSpaceMatchesTheCLibrary) {
   EXPECT_EQ(differences, 0);
 }
 
+// E11.4, the field this program writes, is laid out by a copy of its own
+// with its width and digit count fixed; every other field by the general
+// one. One column wider, the general copy must give the same field: a
+// number one more blank ahead of it, a word one more blank after it, with
+// the same status, under either sign flag.
+TEST(ExponentFieldOutput, ElevenColumnsAgreeWithTheGeneralLayoutOneColumnWider) {
+  int differences = 0;
+  for (const std::uint32_t bits : sample_patterns()) {
+    for (const std::uint32_t flags : {0u, fmtio::convert::plus_sign_flag}) {
+      char narrow[11];
+      char wide[12];
+      const field_status narrow_status = format_exponent_field(bits, 11, 1, 4, 0, flags, narrow);
+      const field_status wide_status = format_exponent_field(bits, 12, 1, 4, 0, flags, wide);
+      const std::string n(narrow, 11);
+      const std::string w(wide, 12);
+      const bool word = narrow_status == nan_written || narrow_status == infinity_written;
+      const std::string expected = word ? n + " " : " " + n;
+      if ((w != expected || wide_status != narrow_status) && ++differences <= 10) {
+        ADD_FAILURE() << std::hex << bits << " flags " << flags << ": 11 columns \"" << n
+                      << "\", 12 columns \"" << w << "\"";
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
 }  // namespace

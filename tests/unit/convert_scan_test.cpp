@@ -507,13 +507,14 @@ std::string random_field(std::mt19937& engine) {
 // scan_real_field takes a short path for plain fields; the general scan
 // reads every text in full. Both must give the same bits and the same
 // verdict for every text.
-bool agrees_with_the_general_scan(const std::string& text, int k, unsigned d) {
+bool agrees_with_the_general_scan(const std::string& text, int k, unsigned d,
+                                  std::uint32_t options = blanks_ignored) {
   float general = 1.0f;
-  const scan_status general_status = fmtio::convert::scan_real_general(
-      text.data(), text.size(), k, d, blanks_ignored, &general);
-  const real_result r = scan_real(text, k, d);
+  const scan_status general_status =
+      fmtio::convert::scan_real_general(text.data(), text.size(), k, d, options, &general);
+  const real_result r = scan_real(text, k, d, options);
   if (r.status == general_status && r.bits == bits(general)) return true;
-  ADD_FAILURE() << shown(text) << " k=" << k << " d=" << d << ": status "
+  ADD_FAILURE() << shown(text) << " k=" << k << " d=" << d << " options=" << options << ": status "
                 << static_cast<int>(r.status) << " bits " << std::hex << r.bits
                 << ", general scan " << static_cast<int>(general_status) << " bits "
                 << bits(general);
@@ -559,6 +560,50 @@ TEST(RealFieldScan, PlainPathAgreesWithTheGeneralScanOnLongMantissas) {
     const int k = static_cast<int>(engine() % 7) - 3;
     const unsigned d = engine() % 10;
     if (!agrees_with_the_general_scan(text, k, d)) return;
+  }
+}
+
+// The common 11-column field (` 1.234567+6`) is settled by one test of its
+// layout. Every byte of a few such fields replaced by each of the 256
+// values, under both blank modes and several k and d: texts one byte off
+// the layout (a digit's neighbours '/' and ':', bytes from 0x80 up, a
+// letter, a blank, a point or sign in the wrong place) must take the same
+// bits and verdict as the general scan, like the layout itself.
+TEST(RealFieldScan, CommonFieldAgreesWithTheGeneralScanByteByByte) {
+  const std::string fields[] = {" 1.000000+6", "-9.999999-9", "+0.000000+0", " 0.000000-0",
+                                "-1.234567+3", " 4.051186-1"};
+  for (const std::string& field : fields) {
+    ASSERT_EQ(field.size(), 11u);
+    for (std::size_t at = 0; at < field.size(); ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text = field;
+        text[at] = static_cast<char>(byte);
+        for (const std::uint32_t options : {blanks_ignored, 0u}) {
+          for (const int k : {-3, 0, 1, 3}) {
+            for (const unsigned d : {0u, 4u, 9u}) {
+              if (!agrees_with_the_general_scan(text, k, d, options)) return;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Generated common fields of every sign, digit and exponent, one in four
+// with one byte of a small alphabet changed or inserted.
+TEST(RealFieldScan, CommonFieldAgreesWithTheGeneralScanOnGeneratedFields) {
+  std::mt19937 engine(1107u);
+  for (int i = 0; i < 400000; ++i) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%c%u.%06u%c%u", " +-"[engine() % 3],
+                  static_cast<unsigned>(engine() % 10), static_cast<unsigned>(engine() % 1000000),
+                  "+-"[engine() % 2], static_cast<unsigned>(engine() % 10));
+    std::string text = buffer;
+    now_and_then_altered(engine, " +-.0123456789Ee/:\xBA", &text);
+    const int k = static_cast<int>(engine() % 7) - 3;
+    const unsigned d = engine() % 10;
+    if (!agrees_with_the_general_scan(text, k, d, engine() % 2 == 0 ? blanks_ignored : 0u)) return;
   }
 }
 
