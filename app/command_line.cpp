@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
+
 namespace app {
 namespace {
 
@@ -40,12 +42,7 @@ constexpr char usage_text[] =
     "  FOR_FULL_SRC_FILE_SPEC, FOR_GENERATE_DEBUG_EXCEPTION, FOR_NOERROR_DIALOGS,\n"
     "  FOR_RUN_FLAWED_PENTIUM, FOR_IGNORE_EXCEPTIONS, FOR__IS_DEBUGGER_PRESENT,\n"
     "  plim_dump_flag, quorvel_dump_flag: switches, see the manual\n"
-    "\n"
-#ifdef _WIN32
-    "Manual: share\\man\\man1\\relerr.1 and share\\doc\\relerr\\README.md beside bin\\.\n";
-#else
-    "Manual: man relerr (in the sources: man ./relerr.1), and README.md.\n";
-#endif
+    "\n";
 
 constexpr char version_text[] = "relerr " RELERR_VERSION "\n";
 
@@ -57,12 +54,13 @@ bool answer_command_line(int argc, const char* const* argv) {
   if (argc < 2 || !argv[1]) return false;
   const char* text = nullptr;
   if (is(argv[1], "--help")) text = usage_text;
-#ifdef _WIN32
-  if (is(argv[1], "/?")) text = usage_text;
-#endif
+  const char* native = platform::native_help_request();
+  if (native && is(argv[1], native)) text = usage_text;
   if (is(argv[1], "--version")) text = version_text;
   if (!text) return false;
   std::fputs(text, stdout);
+  // The usage ends on where this platform keeps the manual.
+  if (text == usage_text) std::fputs(platform::manual_location_line(), stdout);
   std::fflush(stdout);
   return true;
 }

@@ -9,8 +9,8 @@
 
 #include <cstring>
 
-#include "fmtio/device_names.h"
-#include "platform/device_names.h"
+#include "fmtio/device_table.h"
+#include "platform/device_spellings.h"
 #include "runtime/catalogue.h"
 #include "runtime/env_switch.h"
 
@@ -24,15 +24,15 @@ namespace dn = platform::device_name;
 // each statement. AUX and LINE open COM1. A device on a standard handle
 // needs no open.
 void settle_device(connection* c, resolved_name* r) {
-  if (c->device_kind == device_user) {
+  if (c->device_kind == device::console_alias) {
     store_unit_name(c, dn::console.data(), dn::console.size());
     const device_result dev = match_device_name(c->name, c->name_length);
-    c->device_kind = dev.code;
+    c->device_kind = dev.kind;
     c->console_by_statement = dev.console_by_statement;
   }
-  if (c->device_kind == device_com1) store_unit_name(c, dn::com1.data(), dn::com1.size());
-  if (c->device_kind == device_stdin || c->device_kind == device_stdout ||
-      c->device_kind == device_stderr)
+  if (c->device_kind == device::serial_port) store_unit_name(c, dn::com1.data(), dn::com1.size());
+  if (c->device_kind == device::standard_input || c->device_kind == device::standard_output ||
+      c->device_kind == device::standard_error)
     r->open_needed = false;
 }
 
@@ -78,16 +78,16 @@ std::uint32_t resolve_file_name(connection* c, const char* file, std::size_t n, 
   n = trimmed.length;
 
   device_result dev = match_device_name(text, n);
-  if (dev.code != device_none) {
+  if (dev.kind != device::none) {
     store_unit_name(c, text, dev.length);
-    c->device_kind = dev.code;
+    c->device_kind = dev.kind;
     c->console_by_statement = dev.console_by_statement;
     r->device = true;
-    if (dev.code == device_stdout || dev.code == device_user) {
+    if (dev.kind == device::standard_output || dev.kind == device::console_alias) {
       c->handle = platform::standard_handle(platform::std_stream::output);
-    } else if (dev.code == device_stdin) {
+    } else if (dev.kind == device::standard_input) {
       c->handle = platform::standard_handle(platform::std_stream::input);
-    } else if (dev.code == device_stderr) {
+    } else if (dev.kind == device::standard_error) {
       c->handle = platform::standard_handle(platform::std_stream::error);
     }
     settle_device(c, r);

@@ -7,7 +7,7 @@
 // first record is written. What the connection is decides what its records
 // do to the file, so a connection whose kind the system cannot tell is
 // refused before anything is written.
-#include "fmtio/device_names.h"
+#include "fmtio/device_table.h"
 #include "fmtio/name_resolution.h"
 #include "fmtio/unit.h"
 #include "runtime/catalogue.h"
@@ -28,8 +28,8 @@ constexpr error_mapping open_errors[] = {
     {platform::error_class::too_many_open_files, runtime::msg::open_failure},
     {platform::error_class::access_denied, runtime::msg::permission_denied},
     {platform::error_class::write_protected, runtime::msg::permission_denied},
-    {platform::error_class::invalid_drive, runtime::msg::no_such_device},
-    {platform::error_class::bad_unit, runtime::msg::no_such_device},
+    {platform::error_class::no_such_volume, runtime::msg::no_such_device},
+    {platform::error_class::no_such_device, runtime::msg::no_such_device},
     {platform::error_class::file_exists, runtime::msg::cannot_overwrite},
     {platform::error_class::already_exists, runtime::msg::cannot_overwrite},
     {platform::error_class::invalid_name, runtime::msg::bad_file_name},
@@ -75,7 +75,7 @@ std::uint32_t settle_truncation(connection* c) {
 // whose reset closes it.
 std::uint32_t connect_unit(const char* file, std::size_t file_length, open_status status,
                            connection* c) {
-  c->device_kind = device_none;
+  c->device_kind = device::none;
   c->console_by_statement = c->read_only = false;
   c->handle = platform::invalid_handle;
   resolved_name r{};
@@ -86,8 +86,9 @@ std::uint32_t connect_unit(const char* file, std::size_t file_length, open_statu
     if (r.open_needed) {
       // Status old opens an existing file only, unknown an existing file or
       // a new one; nothing is cut here.
-      const platform::creation how = status == open_status::old ? platform::creation::open_existing
-                                                                 : platform::creation::open_always;
+      const platform::creation how = status == open_status::old
+                                         ? platform::creation::must_exist
+                                         : platform::creation::create_if_missing;
       platform::handle h = platform::invalid_handle;
       platform::sys_error code = platform::open_file(
           c->name, c->name_length, platform::access::read_write, how, r.device, &h);

@@ -56,10 +56,10 @@ get_result read_record(connection* c, const byte_source& source, std::size_t hel
     read_outcome r = source.read(source.context, c->buffer + held, ask);
     // An interrupted read gives a console interrupt the chance to end the
     // process first.
-    if (r.cls == platform::error_class::operation_aborted) platform::yield();
+    if (r.cls == platform::error_class::interrupted) platform::yield();
     if (!r.ok) {
       c->system_error = r.code;
-      if (r.cls == platform::error_class::handle_eof) return get_result::end_of_file;
+      if (r.cls == platform::error_class::end_of_file) return get_result::end_of_file;
       if (r.cls == platform::error_class::broken_pipe && source.standard_input)
         return get_result::end_of_file;
       *error = runtime::msg::read_error;

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fmtio/device_names.h"
+#include "fmtio/device_table.h"
 #include "fmtio/format.h"
 #include "fmtio/format_plan.h"
 #include "fmtio/statement.h"
@@ -45,7 +45,7 @@ struct connection {
   bool disk_file;
   bool truncate_pending;
   bool console_by_statement;
-  device_code device_kind;
+  device device_kind;
   blank_mode blanks;
   std::int32_t record_length;
   std::int32_t record_size;

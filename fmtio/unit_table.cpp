@@ -36,6 +36,12 @@ bool is_busy(connection* c) { return __atomic_load_n(&c->busy, __ATOMIC_ACQUIRE)
 void set_busy(connection* c, bool busy) { __atomic_store_n(&c->busy, busy, __ATOMIC_RELEASE); }
 #endif
 
+// Whether the unit's handle is one it opened, and so its own to close: the
+// standard handles stay open for whoever uses them after the program.
+bool holds_own_handle(const connection* c) {
+  return platform::is_valid_handle(c->handle) && !platform::is_standard_handle(c->handle);
+}
+
 constexpr int max_units = 32;
 
 // Sorted by unit number.
@@ -73,7 +79,7 @@ int acquire_unit(std::int32_t unit, statement_kind kind, connection** out) {
     if (!c) return runtime::number_of(runtime::msg::no_memory);
     c->unit = unit;
     c->handle = platform::invalid_handle;
-    c->device_kind = device_none;
+    c->device_kind = device::none;
     std::memmove(table + at + 1, table + at, sizeof(connection*) * (table_count - at));
     table[at] = c;
     ++table_count;
@@ -132,9 +138,7 @@ bool ensure_capacity(connection* c, std::size_t n) {
 }
 
 void reset_unconnected(connection* c) {
-  if (c->handle != platform::invalid_handle && c->handle != 0 &&
-      !platform::is_standard_handle(c->handle))
-    platform::close(c->handle);
+  if (holds_own_handle(c)) platform::close(c->handle);
   std::free(c->buffer);
   c->buffer = nullptr;
   c->capacity = 0;
@@ -145,7 +149,7 @@ void reset_unconnected(connection* c) {
   c->has_name = false;
   c->ahead_count = 0;
   c->read_only = c->disk_file = c->truncate_pending = c->console_by_statement = false;
-  c->device_kind = device_none;
+  c->device_kind = device::none;
 }
 
 bool give_back_read_ahead(connection* c) {
@@ -170,7 +174,7 @@ bool give_back_read_ahead(connection* c) {
 int close_unit(connection* c) {
   int result = 0;
   platform::handle stdin_handle = platform::standard_handle(platform::std_stream::input);
-  if (!platform::is_standard_handle(c->handle) && c->handle != platform::invalid_handle) {
+  if (holds_own_handle(c)) {
     if (!platform::close(c->handle)) {
       c->system_error = platform::last_error();
       result = runtime::number_of(runtime::msg::close_error);

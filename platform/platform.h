@@ -23,6 +23,11 @@ enum class std_stream { input, output, error };
 handle standard_handle(std_stream which);
 bool is_standard_handle(handle h);
 
+// Whether h can be a handle that is open at all: neither invalid_handle nor
+// a value that the platform never gives an open file (the null handle on
+// Windows). Closing such a value is no close.
+bool is_valid_handle(handle h);
+
 // ---------------------------------------------------------------- errors
 
 using sys_error = std::uint32_t;
@@ -30,6 +35,7 @@ using sys_error = std::uint32_t;
 sys_error last_error();
 void set_last_error(sys_error code);
 
+// The kinds of failure that callers tell apart; every other code is other.
 enum class error_class {
   none,
   file_not_found,
@@ -37,17 +43,16 @@ enum class error_class {
   too_many_open_files,
   access_denied,
   write_protected,
-  invalid_drive,
-  bad_unit,
+  no_such_volume,  // the name's drive or volume does not exist
+  no_such_device,  // the device named does not exist or does not answer
   file_exists,
   already_exists,
   invalid_name,
   bad_path_name,
   name_too_long,
-  handle_eof,
+  end_of_file,  // a read found the end of the data as a failure
   broken_pipe,
-  operation_aborted,
-  sharing_violation,
+  interrupted,  // a read or write was broken off before it was done
   other
 };
 error_class classify(sys_error code);
@@ -59,20 +64,16 @@ bool system_message(sys_error code, char* buf, std::size_t size);
 // ---------------------------------------------------------------- files
 
 enum class access { read, read_write };
-enum class creation {
-  open_existing,  // the file must exist
-  open_always,    // open an existing file or create a new one
-  create_new,     // create a new file; an existing one is an error
-  create_always   // create a new file or empty an existing one
-};
+// What an open does when the file is missing: fail, or create it empty.
+enum class creation { must_exist, create_if_missing };
 
 // Opens name (length bytes, NUL-terminated after them) with the given
-// access, share mode "others may read" and the creation disposition; the
-// file is positioned at its start and nothing is truncated. A name with a
-// NUL byte inside is refused as an invalid name. `device` says that name is
-// a device name (already cut at its dot: "NUL", "PRN", "COM1", "CONIN$",
-// ...), which the backend maps to its own device. Returns 0 and the handle,
-// or the system error code.
+// access and share mode "others may read", creating the file when it is
+// missing only as `how` asks; the file is positioned at its start and
+// nothing is truncated. A name with a NUL byte inside is refused as an
+// invalid name. `device` says that name is a device name (already cut at its
+// dot: "NUL", "PRN", "COM1", "CONIN$", ...), which the backend maps to its
+// own device. Returns 0 and the handle, or the system error code.
 sys_error open_file(const char* name, std::size_t length, access acc, creation how, bool device,
                     handle* out);
 
@@ -141,6 +142,16 @@ bool close(handle h);
 
 // Gives up the rest of this time slice (a zero-length sleep).
 void yield();
+
+// ---------------------------------------------------------------- command line
+
+// The platform's own way to ask a program for its usage besides "--help"
+// ("/?" on Windows), or nullptr where there is none.
+const char* native_help_request();
+
+// The usage's last line, with its line feed: where the manual is read on
+// this platform once the program is installed.
+const char* manual_location_line();
 
 // ---------------------------------------------------------------- process
 

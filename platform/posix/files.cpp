@@ -67,13 +67,13 @@ handle standard_handle(std_stream which) {
 }
 
 bool is_standard_handle(handle h) { return h >= 0 && h <= 2; }
+bool is_valid_handle(handle h) { return h >= 0; }
 
 sys_error last_error() { return static_cast<sys_error>(errno); }
 void set_last_error(sys_error code) { errno = static_cast<int>(code); }
 
 error_class classify(sys_error code) {
   if (code == 0) return error_class::none;
-  if (code == sharing_violation_code) return error_class::sharing_violation;
   if (code == invalid_name_code) return error_class::invalid_name;
   switch (static_cast<int>(code)) {
     case ENOENT: return error_class::file_not_found;
@@ -85,11 +85,11 @@ error_class classify(sys_error code) {
     case EISDIR: return error_class::access_denied;
     case EROFS: return error_class::write_protected;
     case ENXIO:
-    case ENODEV: return error_class::invalid_drive;
+    case ENODEV: return error_class::no_such_device;
     case EEXIST: return error_class::file_exists;
     case ENAMETOOLONG: return error_class::name_too_long;
     case EPIPE: return error_class::broken_pipe;
-    case EINTR: return error_class::operation_aborted;
+    case EINTR: return error_class::interrupted;
     default: return error_class::other;
   }
 }
@@ -151,12 +151,9 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
   // own, and its reads would never see the end of the data once the writer
   // is done; one that must exist already is a file to be read, and is
   // opened for reading only.
-  const bool fifo_to_read = !device && S_ISFIFO(st.st_mode) && how == creation::open_existing;
+  const bool fifo_to_read = !device && S_ISFIFO(st.st_mode) && how == creation::must_exist;
   int flags = (writing && !fifo_to_read ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
-  if (!device) {
-    if (how != creation::open_existing) flags |= O_CREAT;
-    if (how == creation::create_new) flags |= O_EXCL;
-  }
+  if (!device && how == creation::create_if_missing) flags |= O_CREAT;
   // An open of a FIFO waits for the other end.
   int fd;
   do {
@@ -167,9 +164,8 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
   if (fd < 0) return last_error();
   fd = dup_above_standard(fd);
   if (fd < 0) return last_error();
-  // What the open reached decides the share lock and the emptying: a file
-  // whose kind cannot be learnt is not connected, since it would be held by
-  // nobody and never emptied.
+  // What the open reached decides the share lock: a file whose kind cannot
+  // be learnt is not connected, since it would be held by nobody.
   if (fstat(fd, &st) != 0) {
     sys_error e = last_error();
     ::close(fd);
@@ -182,12 +178,6 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
   if (S_ISREG(st.st_mode) && !take_share_lock(fd, writing)) {
     ::close(fd);
     return sharing_violation_code;
-  }
-  // Emptied only once the file is ours alone.
-  if (how == creation::create_always && writing && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
-    sys_error e = last_error();
-    ::close(fd);
-    return e;
   }
   *out = fd;
   return 0;

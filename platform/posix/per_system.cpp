@@ -14,7 +14,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "platform/device_names.h"
+#include "platform/device_spellings.h"
 
 #if defined(__APPLE__)
 #define RELERR_SYSTEM_MACOS 1

@@ -25,13 +25,7 @@ DWORD clamp_count(std::size_t n) {
 }
 
 DWORD disposition_of(creation how) {
-  switch (how) {
-    case creation::open_existing: return OPEN_EXISTING;
-    case creation::open_always: return OPEN_ALWAYS;
-    case creation::create_new: return CREATE_NEW;
-    case creation::create_always: return CREATE_ALWAYS;
-  }
-  return OPEN_EXISTING;
+  return how == creation::create_if_missing ? OPEN_ALWAYS : OPEN_EXISTING;
 }
 
 constexpr DWORD standard_ids[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
@@ -55,8 +49,10 @@ handle standard_handle(std_stream which) {
   return from_handle(h);
 }
 
+bool is_valid_handle(handle h) { return h != invalid_handle && h != 0; }
+
 bool is_standard_handle(handle h) {
-  if (h == invalid_handle || h == 0) return false;
+  if (!is_valid_handle(h)) return false;
   for (DWORD id : standard_ids)
     if (from_handle(GetStdHandle(id)) == h) return true;
   return false;
@@ -73,17 +69,16 @@ error_class classify(sys_error code) {
     case ERROR_TOO_MANY_OPEN_FILES: return error_class::too_many_open_files;
     case ERROR_ACCESS_DENIED: return error_class::access_denied;
     case ERROR_WRITE_PROTECT: return error_class::write_protected;
-    case ERROR_INVALID_DRIVE: return error_class::invalid_drive;
-    case ERROR_BAD_UNIT: return error_class::bad_unit;
+    case ERROR_INVALID_DRIVE: return error_class::no_such_volume;
+    case ERROR_BAD_UNIT: return error_class::no_such_device;
     case ERROR_FILE_EXISTS: return error_class::file_exists;
     case ERROR_ALREADY_EXISTS: return error_class::already_exists;
     case ERROR_INVALID_NAME: return error_class::invalid_name;
     case ERROR_BAD_PATHNAME: return error_class::bad_path_name;
     case ERROR_FILENAME_EXCED_RANGE: return error_class::name_too_long;
-    case ERROR_HANDLE_EOF: return error_class::handle_eof;
+    case ERROR_HANDLE_EOF: return error_class::end_of_file;
     case ERROR_BROKEN_PIPE: return error_class::broken_pipe;
-    case ERROR_OPERATION_ABORTED: return error_class::operation_aborted;
-    case ERROR_SHARING_VIOLATION: return error_class::sharing_violation;
+    case ERROR_OPERATION_ABORTED: return error_class::interrupted;
     default: return error_class::other;
   }
 }
@@ -127,8 +122,8 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
   HANDLE h = CreateFileA(name, desired, FILE_SHARE_READ, nullptr, disposition_of(how),
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return last_error();
-  // An existing file opened with OPEN_ALWAYS or CREATE_ALWAYS leaves
-  // ERROR_ALREADY_EXISTS behind; the open succeeded all the same.
+  // An existing file opened with OPEN_ALWAYS leaves ERROR_ALREADY_EXISTS
+  // behind; the open succeeded all the same.
   SetLastError(ERROR_SUCCESS);
   *out = from_handle(h);
   return 0;

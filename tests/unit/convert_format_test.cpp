@@ -29,6 +29,7 @@ using fmtio::convert::digit_string;
 using fmtio::convert::field_status;
 using fmtio::convert::format_exponent_field;
 using fmtio::convert::format_integer_field;
+using fmtio::convert::plus_sign_flag;
 
 constexpr field_status written = field_status::written;
 constexpr field_status overflow = field_status::overflow;
@@ -93,14 +94,14 @@ TEST(IntegerFieldOutput, LaysOutDigitsSignsAndOverflow) {
       {-5, 4, 4, 0, "****", overflow},
       {12345, 6, 3, 0, " 12345", written},
       {0, 4, 0, 0, "    ", written},
-      {7, 4, 1, 16, "  +7", written},
-      {999, 4, 1, 16, "+999", written},
-      {9999, 4, 1, 16, "****", overflow},
-      {-7, 4, 1, 16, "  -7", written},
+      {7, 4, 1, plus_sign_flag, "  +7", written},
+      {999, 4, 1, plus_sign_flag, "+999", written},
+      {9999, 4, 1, plus_sign_flag, "****", overflow},
+      {-7, 4, 1, plus_sign_flag, "  -7", written},
       {1, 3, 2147483647, 0, "***", overflow},
       {1, 0, 1, 0, "", written},
       {1, 4, 1, 1, "####", bad_flags},
-      {1, 4, 1, 17, "####", bad_flags},
+      {1, 4, 1, plus_sign_flag | 1u, "####", bad_flags},
       {1, 4, 1, 0x80000000u, "####", bad_flags},
       {1, -1, 1, 0, "", bad_size},
       {1, 4, -1, 0, "####", bad_size},
@@ -181,9 +182,9 @@ TEST(ExponentFieldOutput, OtherWidthsDigitsAndFlags) {
       {bits_of(2.5f), 6, 0, 1, 0, 0, "2.E+00", written},
       {bits_of(3.5f), 6, 0, 1, 0, 0, "4.E+00", written},
       {bits_of(1.0f / 3.0f), 14, 7, 1, 0, 0, " 3.3333334E-01", written},
-      {bits_of(1.0f), 12, 4, 1, 0, 16, " +1.0000E+00", written},
-      {bits_of(0.0f), 11, 4, 1, 0, 16, "+0.0000E+00", written},
-      {bits_of(-1.0f), 12, 4, 1, 0, 16, " -1.0000E+00", written},
+      {bits_of(1.0f), 12, 4, 1, 0, plus_sign_flag, " +1.0000E+00", written},
+      {bits_of(0.0f), 11, 4, 1, 0, plus_sign_flag, "+0.0000E+00", written},
+      {bits_of(-1.0f), 12, 4, 1, 0, plus_sign_flag, " -1.0000E+00", written},
       {bits_of(1.0f), 11, 4, 0, 0, 0, "***********", overflow},
       {bits_of(1.0f), 11, 4, 2, 0, 0, "***********", overflow},
       {bits_of(1.0f), 11, 4, 1, 2, 0, "***********", overflow},

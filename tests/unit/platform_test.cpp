@@ -1,8 +1,10 @@
 // The platform layer's services where the run-time relies on their exact
-// form: the system texts, each of which ends in CR LF whether the layer
-// emulates it or takes it from the C library, so that every system-text
-// line reaches the error stream ending alike; and what a handle is and
-// where its writes go, where "cannot tell" is an answer of its own.
+// form: the classes of the system codes that the run-time tells apart (the
+// open's error numbers, the end of a read, an interrupted read); the system
+// texts, each of which ends in CR LF whether the layer emulates it or takes
+// it from the C library, so that every system-text line reaches the error
+// stream ending alike; and what a handle is and where its writes go, where
+// "cannot tell" is an answer of its own.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -15,6 +17,52 @@
 #include "platform/platform.h"
 
 namespace {
+
+// The code that an open of a name with a NUL inside is refused with.
+platform::sys_error invalid_name_error() {
+  const char name[] = "a\0b";
+  platform::handle h = platform::invalid_handle;
+  return platform::open_file(name, sizeof name - 1, platform::access::read,
+                             platform::creation::must_exist, false, &h);
+}
+
+TEST(ErrorClasses, CodesTheRunTimeTellsApart) {
+  using platform::error_class;
+  struct row {
+    const char* what;
+    platform::sys_error code;
+    error_class cls;
+  };
+  auto sys = [](int e) { return static_cast<platform::sys_error>(e); };
+  const row rows[] = {
+      {"no error", 0, error_class::none},
+      {"ENOENT", sys(ENOENT), error_class::file_not_found},
+      {"ENOTDIR", sys(ENOTDIR), error_class::path_not_found},
+      {"EMFILE", sys(EMFILE), error_class::too_many_open_files},
+      {"ENFILE", sys(ENFILE), error_class::too_many_open_files},
+      // Refusals that the read-only fallback answers; a directory is one.
+      {"EACCES", sys(EACCES), error_class::access_denied},
+      {"EPERM", sys(EPERM), error_class::access_denied},
+      {"EISDIR", sys(EISDIR), error_class::access_denied},
+      {"EROFS", sys(EROFS), error_class::write_protected},
+      {"ENXIO", sys(ENXIO), error_class::no_such_device},
+      {"ENODEV", sys(ENODEV), error_class::no_such_device},
+      {"EEXIST", sys(EEXIST), error_class::file_exists},
+      {"ENAMETOOLONG", sys(ENAMETOOLONG), error_class::name_too_long},
+      {"a NUL inside the name", invalid_name_error(), error_class::invalid_name},
+      // The end of a read on standard input, and a read to try again.
+      {"EPIPE", sys(EPIPE), error_class::broken_pipe},
+      {"EINTR", sys(EINTR), error_class::interrupted},
+      // Open failures whose system text is shown: no class of their own.
+      {"a sharing violation", platform::sharing_violation_error(), error_class::other},
+      {"ENOSPC", sys(ENOSPC), error_class::other},
+      {"EIO", sys(EIO), error_class::other},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(platform::classify(r.code), r.cls);
+  }
+}
 
 TEST(SystemText, EveryTextEndsInOneCarriageReturnAndLineFeed) {
   struct row {

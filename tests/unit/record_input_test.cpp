@@ -185,10 +185,10 @@ TEST(RecordCutting, ReadFailuresKeepTheSystemCode) {
   };
   const row rows[] = {
       {error_class::other, false, get_result::failed},
-      {error_class::operation_aborted, false, get_result::failed},
+      {error_class::interrupted, false, get_result::failed},
       {error_class::broken_pipe, false, get_result::failed},
       {error_class::broken_pipe, true, get_result::end_of_file},
-      {error_class::handle_eof, false, get_result::end_of_file},
+      {error_class::end_of_file, false, get_result::end_of_file},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(static_cast<int>(r.cls));

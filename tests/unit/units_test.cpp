@@ -14,7 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "fmtio/device_names.h"
+#include "fmtio/device_table.h"
 #include "fmtio/statement.h"
 #include "fmtio/unit.h"
 #include "platform/platform.h"
@@ -25,33 +25,56 @@ namespace {
 using namespace std::string_literals;
 
 TEST(DeviceNames, BaseLengthExtensionAndFirstLetterDecide) {
+  using fmtio::device;
   struct row {
     std::string name;
-    int code;  // fmtio::device_none for an ordinary file
+    device kind;  // device::none for an ordinary file
     bool console_by_statement;
     std::size_t length;  // the device name cut at its dot
   };
+  constexpr device none = device::none;
+  constexpr device out = device::standard_output;
+  constexpr device by_name = device::by_name;
+  constexpr device serial = device::serial_port;
   const row rows[] = {
-      {"CON", 1, true, 3},        {"con.dat", 1, true, 3},   {"Con.", 1, true, 3},
-      {"CONIN$", 0, false, 6},    {"conout$", 1, false, 7},  {"CONIN$.txt", -1, false, 0},
-      {"conout$.log", -1, false, 0},
-      {"prn.txt", -2, false, 3},  {"Nul.dat", -3, false, 3}, {"aux.x", -4, false, 3},
-      {"COM1.a", -4, false, 4},   {"com4", -2, false, 4},    {"LPT3", -2, false, 4},
-      {"lpt1.dat", -1, false, 0}, {"USER", -6, false, 4},    {"user.txt", -1, false, 0},
-      {"ERR", 2, false, 3},       {"err.log", -1, false, 0}, {"LINE", -4, false, 4},
-      {"line.x", -1, false, 0},
+      {"CON", out, true, 3},
+      {"con.dat", out, true, 3},
+      {"Con.", out, true, 3},
+      {"CONIN$", device::standard_input, false, 6},
+      {"conout$", out, false, 7},
+      {"CONIN$.txt", none, false, 0},
+      {"conout$.log", none, false, 0},
+      {"prn.txt", by_name, false, 3},
+      {"Nul.dat", device::null_device, false, 3},
+      {"aux.x", serial, false, 3},
+      {"COM1.a", serial, false, 4},
+      {"com4", by_name, false, 4},
+      {"LPT3", by_name, false, 4},
+      {"lpt1.dat", none, false, 0},
+      {"USER", device::console_alias, false, 4},
+      {"user.txt", none, false, 0},
+      {"ERR", device::standard_error, false, 3},
+      {"err.log", none, false, 0},
+      {"LINE", serial, false, 4},
+      {"line.x", none, false, 0},
       // A directory part in front, a base of another length, a name that
       // only begins like a device, and an extension that is not the last.
-      {"d/CON", -1, false, 0},    {"./NUL", -1, false, 0},   {"sub/CONIN$", -1, false, 0},
-      {"COM5", -1, false, 0},     {"CONS", -1, false, 0},    {"CONIN", -1, false, 0},
-      {"con.a.b", -1, false, 0},  {"a.b.con", -1, false, 0}, {"", -1, false, 0},
+      {"d/CON", none, false, 0},
+      {"./NUL", none, false, 0},
+      {"sub/CONIN$", none, false, 0},
+      {"COM5", none, false, 0},
+      {"CONS", none, false, 0},
+      {"CONIN", none, false, 0},
+      {"con.a.b", none, false, 0},
+      {"a.b.con", none, false, 0},
+      {"", none, false, 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     fmtio::device_result d = fmtio::match_device_name(r.name.data(), r.name.size());
-    EXPECT_EQ(d.code, r.code);
+    EXPECT_EQ(d.kind, r.kind);
     EXPECT_EQ(d.console_by_statement, r.console_by_statement);
-    if (r.code != fmtio::device_none) {
+    if (r.kind != none) {
       EXPECT_EQ(d.length, r.length);
     }
   }
@@ -213,7 +236,7 @@ TEST(OpenDevices, NamesConnectAsTheDeviceTableSays) {
     std::string typed;
     fmtio::open_status status;
     std::string stored;
-    int device_kind;
+    fmtio::device device_kind;
     bool console_by_statement;
     platform::handle handle;  // invalid_handle: a handle of its own
   };
@@ -222,13 +245,14 @@ TEST(OpenDevices, NamesConnectAsTheDeviceTableSays) {
   const platform::handle err = platform::standard_handle(platform::std_stream::error);
   constexpr auto old = fmtio::open_status::old;
   constexpr auto unknown = fmtio::open_status::unknown;
+  constexpr auto standard_output = fmtio::device::standard_output;
   const row rows[] = {
-      {"  con.dat  ", old, "con", 1, true, out},
-      {"user", unknown, "CON", 1, true, out},
-      {"CONIN$", old, "CONIN$", 0, false, in},
-      {"Conout$", unknown, "Conout$", 1, false, out},
-      {"ERR.", unknown, "ERR", 2, false, err},
-      {"nul.txt", old, "nul", -3, false, platform::invalid_handle},
+      {"  con.dat  ", old, "con", standard_output, true, out},
+      {"user", unknown, "CON", standard_output, true, out},
+      {"CONIN$", old, "CONIN$", fmtio::device::standard_input, false, in},
+      {"Conout$", unknown, "Conout$", standard_output, false, out},
+      {"ERR.", unknown, "ERR", fmtio::device::standard_error, false, err},
+      {"nul.txt", old, "nul", fmtio::device::null_device, false, platform::invalid_handle},
   };
   std::int32_t unit = 60;
   for (const row& r : rows) {

@@ -7,11 +7,11 @@
 // is a file. So con.dat is the console, prn.txt the printer, lpt1.dat and
 // user.txt files. A directory part in front never matches, since no table
 // name holds a separator.
-#include "fmtio/device_names.h"
+#include "fmtio/device_table.h"
 
 #include <string_view>
 
-#include "platform/device_names.h"
+#include "platform/device_spellings.h"
 
 namespace fmtio {
 namespace {
@@ -20,28 +20,28 @@ namespace dn = platform::device_name;
 
 struct device_entry {
   std::string_view name;
-  device_code code;
+  device kind;
   bool console_by_statement;
 };
 
 constexpr device_entry device_table[] = {
-    {dn::console, device_stdout, true},
-    {"USER", device_user, false},
-    {dn::printer, device_by_name, false},
-    {dn::com1, device_com1, false},
-    {dn::com2, device_by_name, false},
-    {dn::com3, device_by_name, false},
-    {dn::com4, device_by_name, false},
-    {dn::lpt1, device_by_name, false},
-    {dn::lpt2, device_by_name, false},
-    {dn::lpt3, device_by_name, false},
-    {dn::lpt4, device_by_name, false},
-    {dn::null_device, device_null, false},
-    {"AUX", device_com1, false},
-    {"ERR", device_stderr, false},
-    {"LINE", device_com1, false},
-    {dn::console_output, device_stdout, false},
-    {dn::console_input, device_stdin, false},
+    {dn::console, device::standard_output, true},
+    {"USER", device::console_alias, false},
+    {dn::printer, device::by_name, false},
+    {dn::com1, device::serial_port, false},
+    {dn::com2, device::by_name, false},
+    {dn::com3, device::by_name, false},
+    {dn::com4, device::by_name, false},
+    {dn::lpt1, device::by_name, false},
+    {dn::lpt2, device::by_name, false},
+    {dn::lpt3, device::by_name, false},
+    {dn::lpt4, device::by_name, false},
+    {dn::null_device, device::null_device, false},
+    {"AUX", device::serial_port, false},
+    {"ERR", device::standard_error, false},
+    {"LINE", device::serial_port, false},
+    {dn::console_output, device::standard_output, false},
+    {dn::console_input, device::standard_input, false},
 };
 
 constexpr char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
@@ -63,7 +63,7 @@ bool same_name(std::string_view table_name, const char* name, std::size_t n) {
 }  // namespace
 
 device_result match_device_name(const char* name, std::size_t n) {
-  const device_result none{device_none, false, n};
+  const device_result none{device::none, false, n};
   std::size_t dot = n;
   for (std::size_t i = n; i-- > 0;)
     if (name[i] == '.') {
@@ -77,7 +77,7 @@ device_result match_device_name(const char* name, std::size_t n) {
   for (const auto& d : device_table) {
     if (!same_name(d.name, name, base)) continue;
     if (extension && !device_with_extension(d.name)) return none;
-    return {d.code, d.console_by_statement, base};
+    return {d.kind, d.console_by_statement, base};
   }
   return none;
 }
