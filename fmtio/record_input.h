@@ -23,7 +23,7 @@ struct read_outcome {
   bool ok;
   std::size_t got;
   platform::sys_error code;
-  platform::error_class cls;
+  platform::error_class failure_kind;
 };
 
 // Where a unit's bytes come from. `read` asks for at most n bytes into
@@ -42,7 +42,7 @@ struct byte_source {
   bool (*line_console)(void* context) = nullptr;
 };
 
-enum class get_result { record, end_of_file, failed };
+enum class record_status { record, end_of_file, failed };
 
 // The longest input record, in bytes before its line end (128 MiB). A line
 // that goes on beyond it (a binary file, a device that never ends a line)
@@ -56,11 +56,11 @@ inline constexpr std::size_t max_record_length = std::size_t{128} << 20;
 // (22 the record is longer than max_record_length or the buffer cannot
 // grow, 39 a read failure, the system code kept in the unit); end of file is
 // reported as such and the caller turns it into 24.
-get_result cut_record(connection* c, const byte_source& source, std::uint32_t* error);
+record_status cut_record(connection* c, const byte_source& source, std::uint32_t* error);
 
 // cut_record over the unit's handle: one byte per read for standard input
 // redirected from a file or a pipe, all the free buffer space otherwise.
-get_result next_input_record(connection* c, std::uint32_t* error);
+record_status next_input_record(connection* c, std::uint32_t* error);
 
 // skip_right on input: beyond the record end the position stays at the end
 // and the columns are counted as skipped.
@@ -124,48 +124,48 @@ inline bool field_takes(const field& f, const item& it) {
 
 // The blank handling of the unit as the scanners take it.
 inline std::uint32_t scan_options(const connection* c) {
-  return c->blanks == blank_mode::null ? convert::ignore_blanks : 0u;
+  return c->blanks == blank_mode::ignored ? convert::ignore_blanks : 0u;
 }
 
 // An exponent field's text into its real item; the scanner's result is kept
 // whether or not the scan succeeded. Returns the scanner's status (ok for
 // success).
-inline convert::scan_status scan_real_item(const connection* c, const field& f, int k,
+inline convert::scan_status scan_real_item(const connection* c, const field& f, int scale,
                                            const char* text, std::size_t length, const item& it) {
   float v = 0.0f;
   const convert::scan_status status =
-      convert::scan_real_field(text, length, k, f.d, scan_options(c), &v);
+      convert::scan_real_field(text, length, scale, f.digits, scan_options(c), &v);
   *static_cast<float*>(it.address) = v;
   return status;
 }
 
-// The usual numeric field, taken and converted where it stands: w columns
+// The usual numeric field, taken and converted where it stands: its columns
 // all inside the record, scanned in place. A comma would end the field
 // early, but neither scanner accepts a comma anywhere in its text, so a
 // scan that succeeds has met none and took the very text that the comma
 // rule takes; any other field (short, ended by a comma, or simply invalid)
 // is left to take_field and convert_field, with nothing moved: true when
 // the field was taken, the position moved past it and the item stored.
-inline bool convert_in_place(connection* c, const field& f, int k, const item& it) {
+inline bool convert_in_place(connection* c, const field& f, int scale, const item& it) {
   const std::size_t start = c->position;
-  if (c->record_end - start < f.w) return false;
+  if (c->record_end - start < f.width) return false;
   const char* text = c->buffer + start;
   if (f.kind == format_kind::exponent_field) {
-    if (scan_real_item(c, f, k, text, f.w, it) != convert::scan_status::ok) return false;
+    if (scan_real_item(c, f, scale, text, f.width, it) != convert::scan_status::ok) return false;
   } else {
     std::int32_t v = 0;
-    if (convert::scan_integer_field(text, f.w, scan_options(c), &v) != convert::scan_status::ok)
+    if (convert::scan_integer_field(text, f.width, scan_options(c), &v) != convert::scan_status::ok)
       return false;
     *static_cast<std::int32_t*>(it.address) = v;
   }
-  c->position = start + f.w;
+  c->position = start + f.width;
   return true;
 }
 
 // Converts the field's text into the item by field kind, with the unit's
 // blank handling. Returns 0 or error id 64 (invalid text or out of range;
 // the item is then 0 for an integer and the scanner's result for a real).
-std::uint32_t convert_field(const connection* c, const field& f, int k, const char* text,
+std::uint32_t convert_field(const connection* c, const field& f, int scale, const char* text,
                              std::size_t length, const item& it);
 
 }  // namespace fmtio
