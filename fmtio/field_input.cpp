@@ -6,12 +6,13 @@
 // it reads beyond the end are counted as skipped; the position never passes
 // the record end. Fields are scanned in place in the record buffer; only a
 // blank-completed field needs a copy of its own.
+#include "fmtio/field_input.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include "fmtio/convert/integer_scan.h"
 #include "fmtio/convert/real_scan.h"
-#include "fmtio/record_input.h"
 #include "runtime/catalogue.h"
 
 namespace fmtio {

@@ -8,6 +8,7 @@
 // calls on its context do nothing and report success.
 #include <cstdlib>
 
+#include "fmtio/field_input.h"
 #include "fmtio/input_location.h"
 #include "fmtio/record_input.h"
 #include "runtime/catalogue.h"

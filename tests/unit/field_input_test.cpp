@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "fmtio/record_input.h"
+#include "fmtio/field_input.h"
 #include "unit/unit_state.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fmtio/field_input.h"
 #include "fmtio/record_input.h"
 #include "runtime/catalogue.h"
 #include "unit/unit_state.h"
