@@ -29,12 +29,19 @@ point_array rel_error;
 std::int32_t point_count = 0;
 char file_name[80];
 
+// The units of the two files: the tables are read from one, the results
+// written to the other.
+constexpr std::int32_t input_file_unit = 1;
+constexpr std::int32_t output_file_unit = 2;
+
+constexpr char input_prompt[] = "THE INPUT FILE NAME";
+constexpr char output_prompt[] = "THE OUTPUT FILE NAME";
 constexpr char table_header[] = "   En(MeV)     SIGMA    S-ERROR  REL ERROR(%) ";
 
 // The elements of a table, made as their values come (a group of points at
 // a time).
 float& element(point_array& a, std::int64_t i) {
-  float* p = a.at(static_cast<std::size_t>(i - 1));
+  float* p = a.grow_to_hold(static_cast<std::size_t>(i - 1));
   if (!p) runtime::issue_diagnostic(runtime::msg::no_memory, 0);
   return *p;
 }
@@ -59,7 +66,7 @@ void open_named_file(std::int32_t unit, fmtio::open_status status) {
 
 void skip_record(fmtio::statement_context& ctx) {
   ctx.clear();
-  fmtio::read_list_directed(ctx, 1);
+  fmtio::read_list_directed(ctx, input_file_unit);
 }
 
 // The points whose items go to a table's statement in one call.
@@ -74,7 +81,7 @@ constexpr std::int64_t points_per_call = 64;
 void read_table(fmtio::statement_context& ctx, std::int64_t n, point_array& second) {
   ctx.clear();
   ctx.items_expected = n > 0 ? static_cast<std::uint32_t>(2 * n) : 0;
-  fmtio::read_formatted(ctx, 1, pairs_format, {}, mark::more_items);
+  fmtio::read_formatted(ctx, input_file_unit, pairs_format, {}, mark::more_items);
   item group[2 * points_per_call];
   for (std::int64_t first = 1; first <= n; first += points_per_call) {
     const std::int64_t last = n - first < points_per_call ? n : first + points_per_call - 1;
@@ -102,19 +109,19 @@ void main_sequence() {
   // mode the run-time has: there is nothing to set.
 
   fmtio::statement_context ctx;
-  prompt(ctx, "THE INPUT FILE NAME", 19);
+  prompt(ctx, input_prompt, sizeof input_prompt - 1);
   read_name(ctx);
-  open_named_file(1, fmtio::open_status::old);
-  prompt(ctx, "THE OUTPUT FILE NAME", 20);
+  open_named_file(input_file_unit, fmtio::open_status::old);
+  prompt(ctx, output_prompt, sizeof output_prompt - 1);
   read_name(ctx);
-  open_named_file(2, fmtio::open_status::unknown);
+  open_named_file(output_file_unit, fmtio::open_status::unknown);
 
   skip_record(ctx);
   {
     const item it = item::read_integer(point_count);
     ctx.clear();
     ctx.items_expected = 1;
-    fmtio::read_formatted(ctx, 1, count_in_format, {&it, 1}, mark::end_of_list);
+    fmtio::read_formatted(ctx, input_file_unit, count_in_format, {&it, 1}, mark::end_of_list);
   }
   skip_record(ctx);
   // The count is read once; 2N is formed in 64 bits.
@@ -131,18 +138,18 @@ void main_sequence() {
     const auto at = static_cast<std::size_t>(i - 1);
     double q = static_cast<double>(sigma_error[at]) / static_cast<double>(sigma[at]);
     double p = q * 100.0;
-    *rel_error.at(at) = static_cast<float>(p);
+    *rel_error.grow_to_hold(at) = static_cast<float>(p);
   }
 
   {
     const item it = item::write_integer(point_count);
     ctx.clear();
-    fmtio::write_formatted(ctx, 2, count_out_format, {&it, 1}, mark::end_of_list);
+    fmtio::write_formatted(ctx, output_file_unit, count_out_format, {&it, 1}, mark::end_of_list);
   }
   {
     const item it = item::write_chars(table_header, sizeof table_header - 1);
     ctx.clear();
-    fmtio::write_formatted(ctx, 2, name_format, {&it, 1}, mark::end_of_list);
+    fmtio::write_formatted(ctx, output_file_unit, name_format, {&it, 1}, mark::end_of_list);
   }
   for (std::int64_t i = 1; i <= n; ++i) {
     const std::size_t at = static_cast<std::size_t>(i - 1);
@@ -150,7 +157,7 @@ void main_sequence() {
     const item row[] = {item::write_real(energy[at]), item::write_real(sigma[at]),
                         item::write_real(sigma_error[at]), item::write_real(rel_error[at])};
     ctx.clear();
-    fmtio::write_formatted(ctx, 2, row_format, row, mark::end_of_list);
+    fmtio::write_formatted(ctx, output_file_unit, row_format, row, mark::end_of_list);
   }
 
   runtime::stop_run("", 0);

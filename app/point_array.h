@@ -16,14 +16,15 @@ class point_array {
   point_array(const point_array&) = delete;
   point_array& operator=(const point_array&) = delete;
 
-  // Element i (from 0), the array grown to hold it; nullptr when memory is
-  // exhausted.
-  float* at(std::size_t i) {
+  // Element i (from 0), the array grown to hold it (the new elements 0);
+  // nullptr when memory is exhausted.
+  float* grow_to_hold(std::size_t i) {
     if (i >= size_) {
       if (i >= capacity_ && !grow(i + 1)) return nullptr;
       // Values arrive in order, so the array nearly always grows by the one
-      // element asked for: a plain store, where the general loop becomes a
-      // call to memset for every element.
+      // element asked for: a plain store. The general loop is compiled for
+      // runs of elements (a vector loop, or a call to memset with some
+      // compilers), whose set-up every element would pay.
       if (i == size_) {
         data_[i] = 0.0f;
       } else {

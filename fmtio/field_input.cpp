@@ -6,23 +6,24 @@
 // it reads beyond the end are counted as skipped; the position never passes
 // the record end. Fields are scanned in place in the record buffer; only a
 // blank-completed field needs a copy of its own.
+#include "fmtio/field_input.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include "fmtio/convert/integer_scan.h"
 #include "fmtio/convert/real_scan.h"
-#include "fmtio/record_input.h"
 #include "runtime/catalogue.h"
 
 namespace fmtio {
 
 void skip_right_input(connection* c, std::uint64_t n) {
-  if (c->skipped_beyond > 0) {
-    c->skipped_beyond += n;
+  if (c->skipped_past_end > 0) {
+    c->skipped_past_end += n;
   } else if (c->record_end - c->position >= n) {
     c->position += n;
   } else {
-    c->skipped_beyond += n - (c->record_end - c->position);
+    c->skipped_past_end += n - (c->record_end - c->position);
     c->position = c->record_end;
   }
 }
@@ -47,7 +48,7 @@ bool take_field(connection* c, std::uint32_t w, bool comma_ends, char* spare,
       }
       std::memcpy(copy, c->buffer + start, count);
       std::memset(copy + count, ' ', w - count);
-      c->skipped_beyond += w - count;
+      c->skipped_past_end += w - count;
       out->text = copy;
       out->length = w;
       return true;
@@ -64,7 +65,7 @@ bool take_field(connection* c, std::uint32_t w, bool comma_ends, char* spare,
   return true;
 }
 
-std::uint32_t convert_field(const connection* c, const field& f, int k, const char* text,
+std::uint32_t convert_field(const connection* c, const field& f, int scale, const char* text,
                              std::size_t length, const item& it) {
   convert::scan_status status = convert::scan_status::ok;
   switch (f.kind) {
@@ -75,7 +76,7 @@ std::uint32_t convert_field(const connection* c, const field& f, int k, const ch
       break;
     }
     case format_kind::exponent_field:
-      status = scan_real_item(c, f, k, text, length, it);
+      status = scan_real_item(c, f, scale, text, length, it);
       break;
     default:
       // The item receives the field's bytes unchanged, control bytes too.

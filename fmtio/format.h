@@ -26,38 +26,46 @@ enum class format_kind : std::uint8_t {
 // One item of a format program. Fields that a kind does not use are 0.
 struct format_item {
   format_kind kind;
-  std::int8_t k;        // scale_factor: the scale factor
-  std::uint8_t d;       // exponent_field: digits after the point; integer_field: minimum digits m
-  std::uint8_t e;       // exponent_field: exponent digits (0 when not given)
-  std::uint32_t repeat; // group_start and field items: repeat count
-  std::uint32_t w;      // field width; skip_right: columns
+  std::int8_t scale;             // scale_factor: the scale factor
+  std::uint8_t digits;           // exponent_field: digits after the point; integer_field: minimum digits
+  std::uint8_t exponent_digits;  // exponent_field: exponent digits (0 when not given)
+  std::uint32_t repeat;          // group_start and field items: repeat count
+  std::uint32_t width;           // field width; skip_right: columns
 };
 
 namespace fmt {
 constexpr format_item start() { return {format_kind::format_start, 0, 0, 0, 0, 0}; }
 constexpr format_item end() { return {format_kind::format_end, 0, 0, 0, 0, 0}; }
-constexpr format_item group(std::uint32_t r) { return {format_kind::group_start, 0, 0, 0, r, 0}; }
+constexpr format_item group(std::uint32_t repeat) {
+  return {format_kind::group_start, 0, 0, 0, repeat, 0};
+}
 constexpr format_item group_end() { return {format_kind::group_end, 0, 0, 0, 0, 0}; }
-constexpr format_item scale(std::int8_t k) { return {format_kind::scale_factor, k, 0, 0, 0, 0}; }
-constexpr format_item skip(std::uint32_t n) { return {format_kind::skip_right, 0, 0, 0, 0, n}; }
+constexpr format_item scale(std::int8_t factor) {
+  return {format_kind::scale_factor, factor, 0, 0, 0, 0};
+}
+constexpr format_item skip(std::uint32_t columns) {
+  return {format_kind::skip_right, 0, 0, 0, 0, columns};
+}
 // An integer field given without minimum digits writes at least one.
-constexpr format_item integer(std::uint32_t r, std::uint32_t w, std::uint8_t m = 1) {
-  return {format_kind::integer_field, 0, m, 0, r, w};
+constexpr format_item integer(std::uint32_t repeat, std::uint32_t width,
+                              std::uint8_t min_digits = 1) {
+  return {format_kind::integer_field, 0, min_digits, 0, repeat, width};
 }
-constexpr format_item exponent(std::uint32_t r, std::uint32_t w, std::uint8_t d, std::uint8_t e = 0) {
-  return {format_kind::exponent_field, 0, d, e, r, w};
+constexpr format_item exponent(std::uint32_t repeat, std::uint32_t width, std::uint8_t digits,
+                               std::uint8_t exponent_digits = 0) {
+  return {format_kind::exponent_field, 0, digits, exponent_digits, repeat, width};
 }
-constexpr format_item character(std::uint32_t r) {
-  return {format_kind::character_field, 0, 0, 0, r, 0};
+constexpr format_item character(std::uint32_t repeat) {
+  return {format_kind::character_field, 0, 0, 0, repeat, 0};
 }
 }  // namespace fmt
 
 // A field item as the statement driver receives it.
 struct field {
   format_kind kind;
-  std::uint32_t w;
-  std::uint8_t d;  // d for exponent fields, m for integer fields
-  std::uint8_t e;
+  std::uint32_t width;
+  std::uint8_t digits;  // after the point for exponent fields, the minimum for integer fields
+  std::uint8_t exponent_digits;
 };
 
 // Moves the record position n columns right; the record state is the unit's.
@@ -75,7 +83,7 @@ struct format_state {
   std::size_t reversion;  // where control resumes after format_end
   field current;
   std::uint32_t remaining;  // uses left of the current field, this one included
-  int k;                    // scale factor in force
+  int scale;                // scale factor in force
   int depth;
   struct group_state {
     std::uint32_t remaining;

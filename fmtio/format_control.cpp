@@ -19,7 +19,7 @@ void format_reset(format_state& s, const format_item* program) {
   s.reversion = 0;
   s.current = field{};
   s.remaining = 0;
-  s.k = 0;
+  s.scale = 0;
   s.depth = 0;
   s.field_seen = false;
 }
@@ -46,7 +46,7 @@ walk_stop walk(format_state& s, std::uint32_t* columns) {
       s.position = at;
       s.depth = depth;
       s.field_seen = true;
-      s.current = field{it.kind, it.w, it.d, it.e};
+      s.current = field{it.kind, it.width, it.digits, it.exponent_digits};
       s.remaining = it.repeat;
       return walk_stop::field;
     }
@@ -63,7 +63,7 @@ walk_stop walk(format_state& s, std::uint32_t* columns) {
       continue;
     }
     if (it.kind == format_kind::scale_factor) {
-      s.k = it.k;
+      s.scale = it.scale;
       continue;
     }
     switch (it.kind) {
@@ -82,7 +82,7 @@ walk_stop walk(format_state& s, std::uint32_t* columns) {
       case format_kind::skip_right:
         s.position = at;
         s.depth = depth;
-        *columns = it.w;
+        *columns = it.width;
         return walk_stop::skip;
       case format_kind::format_end:
         s.depth = 0;

@@ -33,16 +33,16 @@ void walk_step(format_state& s, format_step* out) {
   out->f = s.current;
   // A field given a repeat count of 0 is used once, as the walk hands it out.
   out->uses = s.remaining > 1 ? s.remaining : 1;
-  out->k = static_cast<std::int8_t>(s.k);
+  out->scale = static_cast<std::int8_t>(s.scale);
   s.remaining = 0;
 }
 
 // Whether two states of the walk take the same steps from here on.
 bool same_walk(const format_state& a, const format_state& b) {
   if (a.position != b.position || a.reversion != b.reversion || a.remaining != b.remaining ||
-      a.k != b.k || a.depth != b.depth || a.field_seen != b.field_seen ||
-      a.current.kind != b.current.kind || a.current.w != b.current.w ||
-      a.current.d != b.current.d || a.current.e != b.current.e)
+      a.scale != b.scale || a.depth != b.depth || a.field_seen != b.field_seen ||
+      a.current.kind != b.current.kind || a.current.width != b.current.width ||
+      a.current.digits != b.current.digits || a.current.exponent_digits != b.current.exponent_digits)
     return false;
   for (int i = 0; i < a.depth; ++i)
     if (a.groups[i].remaining != b.groups[i].remaining || a.groups[i].restart != b.groups[i].restart)
@@ -63,8 +63,8 @@ void join_steps(format_control& fc) {
     if (kept > 0 && t != fc.cycle_start && step.skip_before == 0 && !step.new_record &&
         step.failure == loop_failure::none) {
       format_step& last = fc.steps[kept - 1];
-      if (last.failure == loop_failure::none && last.k == step.k && last.f.kind == step.f.kind &&
-          last.f.w == step.f.w && last.f.d == step.f.d && last.f.e == step.f.e) {
+      if (last.failure == loop_failure::none && last.scale == step.scale && last.f.kind == step.f.kind &&
+          last.f.width == step.f.width && last.f.digits == step.f.digits && last.f.exponent_digits == step.f.exponent_digits) {
         last.uses += step.uses;
         continue;
       }

@@ -30,7 +30,7 @@ struct format_step {
   std::uint64_t skip_after;   // columns skipped in the new record before the field
   field f;
   std::uint64_t uses;  // data items the field takes, one at least
-  std::int8_t k;       // the scale factor in force for the field
+  std::int8_t scale;   // the scale factor in force for the field
   bool new_record;     // the format end was reached: the record ends first
   loop_failure failure;
 };

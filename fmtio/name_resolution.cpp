@@ -36,72 +36,85 @@ void settle_device(connection* c, resolved_name* r) {
     r->open_needed = false;
 }
 
-}  // namespace
+// The text that names the file, before it is trimmed: the name given, the
+// empty name for any other unit given none, or for a console unit given
+// none the file its environment variable names.
+struct name_source {
+  const char* text;
+  std::size_t length;
+  bool from_environment;  // taken whole, so that a longer one is refused
+};
 
-std::uint32_t resolve_file_name(connection* c, const char* file, std::size_t n, resolved_name* r) {
-  r->open_needed = true;
-  r->device = false;
-  const char* text = file;
-  bool from_environment = false;
+// A console unit given no name whose variable names no file connects to
+// its standard handle under the console's name.
+void connect_console_default(connection* c, bool input, resolved_name* r) {
+  const std::string_view name = input ? dn::console_input : dn::console_output;
+  store_unit_name(c, name.data(), name.size());
+  c->handle = platform::standard_handle(input ? platform::std_stream::input
+                                              : platform::std_stream::output);
+  // A closed standard handle: the console is opened by its name.
+  r->open_needed = c->handle == platform::invalid_handle;
+  r->device = true;
+}
+
+// The first phase: where the name comes from. False when there is no name
+// to resolve, the console unit connected to its standard handle instead.
+bool find_name_source(connection* c, const char* file, std::size_t n, resolved_name* r,
+                      name_source* out) {
+  *out = name_source{file, n, false};
+  if (file) return true;
   const bool input = c->unit == console_input_unit;
-  const bool console_unit = input || c->unit == console_output_unit;
-  if (!text && !console_unit) {
+  if (!input && c->unit != console_output_unit) {
     // This program gives every other unit its name; without one the name
     // is empty, and the open fails as the platform refuses an empty name.
-    text = "";
-    n = 0;
+    *out = name_source{"", 0, false};
+    return true;
   }
-  if (!text) {
-    // The console units take a file from the environment when it names one.
-    // An empty value counts as unset, as on Windows, where a variable
-    // cannot hold the empty text.
-    const char* value = runtime::env_value(input ? runtime::env_var::accept : runtime::env_var::type);
-    if (!value || *value == '\0') {
-      const std::string_view name = input ? dn::console_input : dn::console_output;
-      store_unit_name(c, name.data(), name.size());
-      c->handle = platform::standard_handle(input ? platform::std_stream::input
-                                                  : platform::std_stream::output);
-      // A closed standard handle: the console is opened by its name.
-      r->open_needed = c->handle == platform::invalid_handle;
-      r->device = true;
-      return 0;
-    }
-    text = value;
-    n = std::strlen(value);
-    from_environment = true;
+  // The console units take a file from the environment when it names one.
+  // An empty value counts as unset, as on Windows, where a variable cannot
+  // hold the empty text.
+  const char* value = runtime::env_value(input ? runtime::env_var::accept : runtime::env_var::type);
+  if (!value || *value == '\0') {
+    connect_console_default(c, input, r);
+    return false;
   }
-  // A typed name is taken to at most 256 characters; a name from the
-  // environment is taken whole, so that a longer one is refused below.
-  const name_text trimmed =
-      trim_file_name(text, n, from_environment ? static_cast<std::size_t>(-1) : max_name_length);
-  text = trimmed.text;
-  n = trimmed.length;
+  *out = name_source{value, std::strlen(value), true};
+  return true;
+}
 
-  device_result dev = match_device_name(text, n);
-  if (dev.kind != device::none) {
-    store_unit_name(c, text, dev.length);
-    c->device_kind = dev.kind;
-    c->console_by_statement = dev.console_by_statement;
-    r->device = true;
-    if (dev.kind == device::standard_output || dev.kind == device::console_alias) {
-      c->handle = platform::standard_handle(platform::std_stream::output);
-    } else if (dev.kind == device::standard_input) {
-      c->handle = platform::standard_handle(platform::std_stream::input);
-    } else if (dev.kind == device::standard_error) {
-      c->handle = platform::standard_handle(platform::std_stream::error);
-    }
-    settle_device(c, r);
-    return 0;
+// The third phase, on the trimmed name: a device name keeps its name cut at
+// the dot and may take a standard handle. False when the name is no device.
+bool resolve_device_name(connection* c, const name_text& name, resolved_name* r) {
+  const device_result dev = match_device_name(name.text, name.length);
+  if (dev.kind == device::none) return false;
+  store_unit_name(c, name.text, dev.length);
+  c->device_kind = dev.kind;
+  c->console_by_statement = dev.console_by_statement;
+  r->device = true;
+  if (dev.kind == device::standard_output || dev.kind == device::console_alias) {
+    c->handle = platform::standard_handle(platform::std_stream::output);
+  } else if (dev.kind == device::standard_input) {
+    c->handle = platform::standard_handle(platform::std_stream::input);
+  } else if (dev.kind == device::standard_error) {
+    c->handle = platform::standard_handle(platform::std_stream::error);
   }
+  settle_device(c, r);
+  return true;
+}
+
+// The last phase, for a name that is no device: made absolute when the
+// full-path service gives a path that fits, else kept as typed.
+std::uint32_t resolve_path_name(connection* c, const name_text& name) {
+  const char* text = name.text;
+  const std::size_t n = name.length;
   if (n > max_name_length) {
     // Only a name from the environment can be this long; the diagnostic
     // shows as much of it as a name can hold.
     store_unit_name(c, text, max_name_length);
     return runtime::msg::bad_file_name;
   }
-  // Made absolute when the full-path service gives a path that fits, else
-  // kept as typed. A name with a NUL inside has no C-string form to resolve;
-  // it is kept as typed and the open refuses it as an invalid name.
+  // A name with a NUL inside has no C-string form to resolve; it is kept as
+  // typed and the open refuses it as an invalid name.
   if (n > 0 && std::memchr(text, '\0', n) == nullptr) {
     char typed[max_name_length + 1];
     std::memcpy(typed, text, n);
@@ -115,6 +128,22 @@ std::uint32_t resolve_file_name(connection* c, const char* file, std::size_t n, 
   }
   store_unit_name(c, text, n);
   return 0;
+}
+
+}  // namespace
+
+std::uint32_t resolve_file_name(connection* c, const char* file, std::size_t n, resolved_name* r) {
+  r->open_needed = true;
+  r->device = false;
+  name_source source;
+  if (!find_name_source(c, file, n, r, &source)) return 0;
+  // The second phase: a typed name is taken to at most 256 characters, a
+  // name from the environment whole.
+  const name_text name = trim_file_name(
+      source.text, source.length,
+      source.from_environment ? static_cast<std::size_t>(-1) : max_name_length);
+  if (resolve_device_name(c, name, r)) return 0;
+  return resolve_path_name(c, name);
 }
 
 }  // namespace fmtio

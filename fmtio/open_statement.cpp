@@ -19,7 +19,7 @@ namespace {
 
 // The mapping from the system's refusal of an open to the error number.
 struct error_mapping {
-  platform::error_class cls;
+  platform::error_class refusal;
   std::uint32_t id;
 };
 constexpr error_mapping open_errors[] = {
@@ -39,9 +39,9 @@ constexpr error_mapping open_errors[] = {
 
 // Any other code is an open failure whose system text is shown first.
 std::uint32_t map_open_error(connection* c, platform::sys_error code) {
-  platform::error_class cls = platform::classify(code);
+  platform::error_class refusal = platform::classify(code);
   for (const auto& m : open_errors)
-    if (m.cls == cls) return m.id;
+    if (m.refusal == refusal) return m.id;
   c->system_error = code;
   return runtime::msg::open_failure;
 }
@@ -92,9 +92,9 @@ std::uint32_t connect_unit(const char* file, std::size_t file_length, open_statu
       platform::handle h = platform::invalid_handle;
       platform::sys_error code = platform::open_file(
           c->name, c->name_length, platform::access::read_write, how, r.device, &h);
-      platform::error_class cls = platform::classify(code);
-      if (cls == platform::error_class::access_denied ||
-          cls == platform::error_class::write_protected) {
+      platform::error_class refusal = platform::classify(code);
+      if (refusal == platform::error_class::access_denied ||
+          refusal == platform::error_class::write_protected) {
         // Refused for writing: tried once more for reading; the unit may
         // not be written whether or not that succeeds.
         c->read_only = true;

@@ -8,6 +8,7 @@
 // calls on its context do nothing and report success.
 #include <cstdlib>
 
+#include "fmtio/field_input.h"
 #include "fmtio/input_location.h"
 #include "fmtio/record_input.h"
 #include "runtime/catalogue.h"
@@ -24,8 +25,8 @@ int fail(statement_context& ctx, connection* c, std::uint32_t id) {
 int next_record(statement_context& ctx, connection* c) {
   std::uint32_t error = 0;
   switch (next_input_record(c, &error)) {
-    case get_result::record: ++c->lines_read; return 0;
-    case get_result::end_of_file:
+    case record_status::record: ++c->lines_read; return 0;
+    case record_status::end_of_file:
       tell_end_of_file(ctx, c);
       return fail(ctx, c, runtime::msg::end_of_file);
     default:
@@ -39,11 +40,11 @@ int next_record(statement_context& ctx, connection* c) {
 // invalid. Kept out of the usual item's path: all are rare. A numeric field
 // that the scan in place refused fails here, if at all, so this is where a
 // failed field's location is told.
-[[gnu::noinline]] int transfer_copied(statement_context& ctx, connection* c, const field& f, int k,
+[[gnu::noinline]] int transfer_copied(statement_context& ctx, connection* c, const field& f, int scale,
                                       const item& it) {
   const bool character = f.kind == format_kind::character_field;
   const std::uint32_t w =
-      !character ? f.w : it.length > 0 ? static_cast<std::uint32_t>(it.length) : 0;
+      !character ? f.width : it.length > 0 ? static_cast<std::uint32_t>(it.length) : 0;
   // Room for every field of this program (file names are 80 columns); a
   // wider blank-completed field takes its copy from the heap.
   char spare[256];
@@ -53,7 +54,7 @@ int next_record(statement_context& ctx, connection* c) {
     tell_field_location(c, start, c->buffer + start, c->record_end - start);
     return fail(ctx, c, runtime::msg::no_memory);
   }
-  std::uint32_t err = convert_field(c, f, k, t.text, t.length, it);
+  std::uint32_t err = convert_field(c, f, scale, t.text, t.length, it);
   if (err != 0) tell_field_location(c, start, t.text, t.length);
   if (t.heap) std::free(t.heap);
   if (err != 0) return fail(ctx, c, err);
@@ -69,9 +70,9 @@ int transfer_item(statement_context& ctx, connection* c, const item& it) {
     return err;
   const format_step& step = *fc.step;
   if (!field_takes(step.f, it)) return fail(ctx, c, runtime::msg::type_mismatch);
-  if (step.f.kind != format_kind::character_field && convert_in_place(c, step.f, step.k, it))
+  if (step.f.kind != format_kind::character_field && convert_in_place(c, step.f, step.scale, it))
     return 0;
-  return transfer_copied(ctx, c, step.f, step.k, it);
+  return transfer_copied(ctx, c, step.f, step.scale, it);
 }
 
 void end_statement(statement_context& ctx, connection* c) {

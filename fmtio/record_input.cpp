@@ -39,7 +39,7 @@ void record_to(connection* c, std::size_t lf, std::size_t filled) {
 
 // Reads until the buffer holds a line feed, the source ends or fails. The
 // bytes held so far stand at the buffer's start.
-get_result read_record(connection* c, const byte_source& source, std::size_t held,
+record_status read_record(connection* c, const byte_source& source, std::size_t held,
                        std::uint32_t* error) {
   for (;;) {
     if (held == c->capacity) {
@@ -49,29 +49,29 @@ get_result read_record(connection* c, const byte_source& source, std::size_t hel
                                                                      : max_record_capacity;
       if (c->capacity >= max_record_capacity || !ensure_capacity(c, grown)) {
         *error = runtime::msg::record_too_long;
-        return get_result::failed;
+        return record_status::failed;
       }
     }
     const std::size_t ask = source.single_byte ? 1 : c->capacity - held;
     read_outcome r = source.read(source.context, c->buffer + held, ask);
     // An interrupted read gives a console interrupt the chance to end the
     // process first.
-    if (r.cls == platform::error_class::interrupted) platform::yield();
+    if (r.failure_kind == platform::error_class::interrupted) platform::yield();
     if (!r.ok) {
       c->system_error = r.code;
-      if (r.cls == platform::error_class::end_of_file) return get_result::end_of_file;
-      if (r.cls == platform::error_class::broken_pipe && source.standard_input)
-        return get_result::end_of_file;
+      if (r.failure_kind == platform::error_class::end_of_file) return record_status::end_of_file;
+      if (r.failure_kind == platform::error_class::broken_pipe && source.standard_input)
+        return record_status::end_of_file;
       *error = runtime::msg::read_error;
-      return get_result::failed;
+      return record_status::failed;
     }
     std::size_t got = r.got;
     if (got == 0) {
-      if (held == 0) return get_result::end_of_file;
+      if (held == 0) return record_status::end_of_file;
       // The last line of the file, without a line feed.
       c->record_start = 0;
       c->record_end = held;
-      return get_result::record;
+      return record_status::record;
     }
     // A short read is only what the source had at hand: a pipe or a FIFO
     // delivers a line in pieces, so the record goes on with the next read
@@ -83,7 +83,7 @@ get_result read_record(connection* c, const byte_source& source, std::size_t hel
       c->buffer[held + got++] = line_feed;
     if (const void* lf = std::memchr(c->buffer + held, line_feed, got)) {
       record_to(c, static_cast<std::size_t>(static_cast<const char*>(lf) - c->buffer), held + got);
-      return get_result::record;
+      return record_status::record;
     }
     held += got;
   }
@@ -100,13 +100,13 @@ read_outcome read_handle(void* context, char* into, std::size_t n) {
   read_outcome r{};
   r.ok = platform::read(c->handle, into, n, &r.got);
   r.code = platform::last_error();
-  r.cls = platform::classify(r.code);
+  r.failure_kind = platform::classify(r.code);
   return r;
 }
 
 }  // namespace
 
-get_result cut_record(connection* c, const byte_source& source, std::uint32_t* error) {
+record_status cut_record(connection* c, const byte_source& source, std::uint32_t* error) {
   const void* lf = c->ahead_count > 0
                        ? std::memchr(c->buffer + c->ahead_start, line_feed, c->ahead_count)
                        : nullptr;
@@ -124,25 +124,25 @@ get_result cut_record(connection* c, const byte_source& source, std::uint32_t* e
     if (held > 0 && c->ahead_start > 0) std::memmove(c->buffer, c->buffer + c->ahead_start, held);
     c->ahead_start = 0;
     c->ahead_count = 0;
-    get_result r = read_record(c, source, held, error);
-    if (r != get_result::record) return r;
+    record_status r = read_record(c, source, held, error);
+    if (r != record_status::record) return r;
   }
   if (c->record_end > c->record_start &&
       static_cast<std::uint8_t>(c->buffer[c->record_end - 1]) == carriage_return)
     --c->record_end;
   if (c->record_end - c->record_start > max_record_length) {
     *error = runtime::msg::record_too_long;
-    return get_result::failed;
+    return record_status::failed;
   }
   if (c->record_end - c->record_start == 1 &&
       static_cast<std::uint8_t>(c->buffer[c->record_start]) == ctrl_z)
-    return get_result::end_of_file;
+    return record_status::end_of_file;
   c->position = c->record_start;
-  c->skipped_beyond = 0;
-  return get_result::record;
+  c->skipped_past_end = 0;
+  return record_status::record;
 }
 
-get_result next_input_record(connection* c, std::uint32_t* error) {
+record_status next_input_record(connection* c, std::uint32_t* error) {
   // Asked of the system only for a standard handle: this runs per record.
   // A kind the system cannot tell is read a byte at a time, which takes
   // nothing beyond the line.

@@ -70,7 +70,7 @@ bool end_pending_file(connection* c, Sink& sink) {
 // is ended where the first record ended.
 template <typename Sink>
 std::uint32_t put_record_to(connection* c, Sink& sink, bool end_after) {
-  const std::size_t length = static_cast<std::size_t>(c->high_water);
+  const std::size_t length = static_cast<std::size_t>(c->written_length);
   if (length + 4 > c->capacity && !add_blank_columns(c, 512) && !add_blank_columns(c, 4))
     return runtime::msg::record_overflow;
   c->buffer[length] = '\r';
@@ -129,7 +129,7 @@ void begin_record(connection* c) {
   if (c->record_count > 0 && c->clean_from > 0 && c->clean_from - 1 < dirty) dirty = c->clean_from - 1;
   std::memset(c->buffer, ' ', static_cast<std::size_t>(dirty));
   c->clean_from = 0;
-  c->high_water = 0;
+  c->written_length = 0;
 }
 
 bool extend_record_area(connection* c, std::int64_t w) {
@@ -156,7 +156,7 @@ std::uint32_t write_record(connection* c) {
   // A disk that fills up in the middle of a record has taken part of it; the
   // record is lost whole, so that part is taken back out of the file, which
   // then ends after the last whole record.
-  const std::size_t whole = static_cast<std::size_t>(c->high_water) + 2;
+  const std::size_t whole = static_cast<std::size_t>(c->written_length) + 2;
   if (err == runtime::msg::write_error && c->disk_file && k.taken > 0 && k.taken < whole &&
       platform::seek_relative(c->handle, -static_cast<std::int64_t>(k.taken)))
     platform::set_end_of_file(c->handle);

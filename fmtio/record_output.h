@@ -41,7 +41,7 @@ inline bool room_for(connection* c, std::int64_t w) {
   return c->record_position + w - 1 <= c->record_limit || extend_record_area(c, w);
 }
 
-// Columns 1 to high_water followed by CR LF, handed to the sink whole; a
+// Columns 1 to written_length followed by CR LF, handed to the sink whole; a
 // file still to be cut is ended where the record goes first, and nothing is
 // written when that fails (with end_after: ended after the record written).
 // Returns 0 or an error id (66 no room for the terminator, 38 the

@@ -23,9 +23,10 @@ namespace fmtio {
 // short input records read as if padded with blanks and no delimiters
 // around list-directed text: none of it has another value to choose, so no
 // field holds it.
-// null: blanks among the digits of a numeric field are passed over; zero:
-// they are not, and the scanners take such a blank as an invalid character.
-enum class blank_mode : std::uint8_t { null, zero };
+// ignored: blanks among the digits of a numeric field are passed over;
+// invalid: they are not, and the scanners take such a blank as an invalid
+// character.
+enum class blank_mode : std::uint8_t { ignored, invalid };
 
 inline constexpr std::size_t max_name_length = 256;
 
@@ -47,12 +48,9 @@ struct connection {
   bool console_by_statement;
   device device_kind;
   blank_mode blanks;
-  std::int32_t record_length;
-  std::int32_t record_size;
-  std::uint16_t list_width;
-  std::int32_t block_size;
-  std::int32_t block_count;
-  std::int32_t buffer_size;
+  std::int32_t record_size;  // the blank record area of a new output record, plus one
+  std::uint16_t list_width;  // the line width of list-directed output
+  std::int32_t buffer_size;  // the record buffer's size at connection
   std::uint32_t system_error;
   statement_options options;  // those of the statement in progress or the last one
 
@@ -66,12 +64,12 @@ struct connection {
   std::size_t record_start;
   std::size_t record_end;
   std::size_t position;
-  std::uint64_t skipped_beyond;
+  std::uint64_t skipped_past_end;  // columns skipped or read beyond the record end
 
   // Output: columns are counted from 1.
   std::int64_t record_position;
   std::int64_t record_limit;
-  std::int64_t high_water;
+  std::int64_t written_length;  // the record's length: the last column written
   std::int64_t record_count;
   bool leading_blank_pending;
   // After a record written, columns from here to record_size - 1 are known
@@ -88,7 +86,7 @@ struct connection {
   std::uint64_t lines_before_statement;
 };
 
-enum class statement_kind { read, write, open, close };
+enum class statement_kind { read, write, open };
 
 // Claims the unit for a statement, creating its record on first reference.
 // Returns 0 or an error number (32 invalid unit, 40 busy, 41 no memory);

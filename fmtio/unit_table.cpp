@@ -117,15 +117,15 @@ void release_unit(connection* c) {
 
 void set_connection_defaults(connection* c) {
   // Blank handling comes from the statement that connects the unit.
-  c->blanks = c->options.blanks_ignored ? blank_mode::null : blank_mode::zero;
-  c->record_length = 132;
-  // One more for the record's end, one more for LIST carriage control.
-  c->record_size = c->record_length + 2;
+  c->blanks = c->options.blanks_ignored ? blank_mode::ignored : blank_mode::invalid;
+  // A record of 132 columns, one more for the record's end, one more for
+  // LIST carriage control.
+  constexpr std::int32_t record_columns = 132;
+  c->record_size = record_columns + 2;
   c->list_width = 80;
-  c->block_size = 8192;
-  c->block_count = 1;
-  c->buffer_size = c->block_size * c->block_count > c->record_size ? c->block_size * c->block_count
-                                                                   : c->record_size;
+  // The buffer begins as one block, or one record when that is larger.
+  constexpr std::int32_t block_bytes = 8192;
+  c->buffer_size = block_bytes > c->record_size ? block_bytes : c->record_size;
 }
 
 bool ensure_capacity(connection* c, std::size_t n) {

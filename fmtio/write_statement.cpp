@@ -25,8 +25,8 @@ int fail(statement_context& ctx, connection* c, std::uint32_t id) {
   return fail_statement(after_failure::release, id, c);
 }
 
-void advance_high_water(connection* c) {
-  if (c->record_position - 1 > c->high_water) c->high_water = c->record_position - 1;
+void extend_written_length(connection* c) {
+  if (c->record_position - 1 > c->written_length) c->written_length = c->record_position - 1;
 }
 
 // The item type that a field kind writes: the integer field an integer,
@@ -58,7 +58,7 @@ int place_formatted(statement_context& ctx, connection* c, const item& it) {
   const field& f = step.f;
   if (it.type != written_type(f.kind)) return fail(ctx, c, runtime::msg::type_mismatch);
   const std::int64_t w =
-      f.kind == format_kind::character_field ? (it.length > 0 ? it.length : 0) : f.w;
+      f.kind == format_kind::character_field ? (it.length > 0 ? it.length : 0) : f.width;
   if (!room_for(c, w)) return fail(ctx, c, runtime::msg::record_overflow);
   char* dest = c->buffer + (c->record_position - 1);
   convert::field_status status = convert::field_status::written;
@@ -68,18 +68,18 @@ int place_formatted(statement_context& ctx, connection* c, const item& it) {
       break;
     case format_kind::integer_field:
       status =
-          convert::format_integer_field(it.integer, static_cast<std::int32_t>(w), f.d, 0, dest);
+          convert::format_integer_field(it.integer, static_cast<std::int32_t>(w), f.digits, 0, dest);
       break;
     default: {
       std::uint32_t bits;
       std::memcpy(&bits, &it.real, sizeof bits);
-      status = convert::format_exponent_field(bits, static_cast<int>(w), step.k, f.d, f.e,
+      status = convert::format_exponent_field(bits, static_cast<int>(w), step.scale, f.digits, f.exponent_digits,
                                               0, dest);
       break;
     }
   }
   c->record_position += w;
-  advance_high_water(c);
+  extend_written_length(c);
   // The asterisks stay in the record; whether the overflow is reported at
   // all is the statement's choice, and the statement goes on when not.
   if (status == convert::field_status::overflow)
@@ -101,7 +101,7 @@ int place_list_directed(statement_context& ctx, connection* c, const item& it) {
   if (!room_for(c, length)) return fail(ctx, c, runtime::msg::record_overflow);
   std::memcpy(c->buffer + (c->record_position - 1), it.text, static_cast<std::size_t>(length));
   c->record_position += length;
-  advance_high_water(c);
+  extend_written_length(c);
   return 0;
 }
 

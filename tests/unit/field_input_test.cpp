@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "fmtio/record_input.h"
+#include "fmtio/field_input.h"
 #include "unit/unit_state.h"
 
 namespace {
@@ -38,7 +38,7 @@ struct record {
     u.c.record_start = 0;
     u.c.record_end = text.size();
     u.c.position = start;
-    u.c.skipped_beyond = 0;
+    u.c.skipped_past_end = 0;
   }
 };
 
@@ -66,10 +66,10 @@ struct target {
 outcome by_the_long_way(record& r, const fmtio::field& f, int k, target& v) {
   char spare[256];
   fmtio::field_text t{};
-  EXPECT_TRUE(fmtio::take_field(&r.u.c, f.w, true, spare, sizeof spare, &t));
+  EXPECT_TRUE(fmtio::take_field(&r.u.c, f.width, true, spare, sizeof spare, &t));
   const std::uint32_t err = fmtio::convert_field(&r.u.c, f, k, t.text, t.length, v.item(f));
   std::free(t.heap);
-  return {err, v.bits(f), r.u.c.position, r.u.c.skipped_beyond};
+  return {err, v.bits(f), r.u.c.position, r.u.c.skipped_past_end};
 }
 
 outcome long_way(const std::string& text, std::size_t start, const fmtio::field& f, int k) {
@@ -83,7 +83,7 @@ outcome in_place_first(const std::string& text, std::size_t start, const fmtio::
   record r(text, start);
   target v;
   if (fmtio::convert_in_place(&r.u.c, f, k, v.item(f)))
-    return {0, v.bits(f), r.u.c.position, r.u.c.skipped_beyond};
+    return {0, v.bits(f), r.u.c.position, r.u.c.skipped_past_end};
   return by_the_long_way(r, f, k, v);
 }
 
@@ -166,10 +166,10 @@ TEST(FieldInput, InPlaceAgreesWithTheLongWayOnGeneratedRecords) {
     }
     const std::size_t start = text.empty() ? 0 : pick(text.size() + 1);
     fmtio::field f = pick(3) == 0 ? count_field : real_field;
-    f.w = static_cast<std::uint32_t>(pick(16));
-    f.d = static_cast<std::uint8_t>(pick(6));
+    f.width = static_cast<std::uint32_t>(pick(16));
+    f.digits = static_cast<std::uint8_t>(pick(6));
     const int k = static_cast<int>(pick(5)) - 2;
-    SCOPED_TRACE(testing::Message() << "'" << text << "' at " << start << " w " << f.w);
+    SCOPED_TRACE(testing::Message() << "'" << text << "' at " << start << " w " << f.width);
     const outcome want = long_way(text, start, f, k);
     ASSERT_EQ(in_place_first(text, start, f, k), want);
     {

@@ -41,7 +41,7 @@ struct driver {
       ++records;
       ASSERT_EQ(fmtio::format_advance(s, pos()), advance_result::field);
     }
-    scale_at_field.push_back(s.k);
+    scale_at_field.push_back(s.scale);
     kinds.push_back(s.current.kind);
   }
   void end_of_list() {
@@ -69,8 +69,8 @@ TEST(FormatControl, ScaleFactorStaysInForceThroughReversion) {
   ASSERT_EQ(d.scale_at_field.size(), 14u);
   for (int k : d.scale_at_field) EXPECT_EQ(k, 1);
   EXPECT_EQ(d.s.current.kind, format_kind::exponent_field);
-  EXPECT_EQ(d.s.current.w, 11u);
-  EXPECT_EQ(d.s.current.d, 4);
+  EXPECT_EQ(d.s.current.width, 11u);
+  EXPECT_EQ(d.s.current.digits, 4);
 }
 
 TEST(FormatControl, RowFormatWritesFourFieldsInOneRecord) {
@@ -178,7 +178,7 @@ struct plain_walk {
   std::size_t at = 0;
   std::size_t reversion = 0;
   std::uint32_t remaining = 0;
-  int k = 0;
+  int scale = 0;
   bool field_seen = false;
   struct group {
     std::uint32_t remaining;
@@ -215,7 +215,7 @@ struct plain_walk {
             }
           }
           break;
-        case format_kind::scale_factor: k = it.k; break;
+        case format_kind::scale_factor: scale = it.scale; break;
         case format_kind::format_start:
           reversion = at - 1;
           field_seen = false;
@@ -226,7 +226,7 @@ struct plain_walk {
             groups.push_back({it.repeat, at});
           }
           break;
-        case format_kind::skip_right: skips.push_back(it.w); break;
+        case format_kind::skip_right: skips.push_back(it.width); break;
         case format_kind::format_end:
           groups.clear();
           at = reversion;
@@ -300,15 +300,15 @@ TEST(FormatControl, TheWalkAgreesWithThePlainWalkOnGeneratedPrograms) {
       const advance_result got = fmtio::format_advance(d.s, d.pos());
       ASSERT_EQ(got, plain.advance(plain_skips));
       ASSERT_EQ(d.skips, plain_skips);
-      ASSERT_EQ(d.s.k, plain.k);
+      ASSERT_EQ(d.s.scale, plain.scale);
       ASSERT_EQ(d.s.field_seen, plain.field_seen);
       if (got == advance_result::format_end) {
         if (!plain.field_seen) break;  // a program without a field ends the statement
         continue;
       }
       ASSERT_EQ(d.s.current.kind, plain.current.kind);
-      ASSERT_EQ(d.s.current.w, plain.current.w);
-      ASSERT_EQ(d.s.current.d, plain.current.d);
+      ASSERT_EQ(d.s.current.width, plain.current.width);
+      ASSERT_EQ(d.s.current.digits, plain.current.digits);
       ASSERT_EQ(fmtio::format_repeats_left(d.s), plain.remaining >= 2);
     }
   }
@@ -332,10 +332,10 @@ struct item_walk {
   bool new_record = false;
   std::uint64_t after = 0;
   fmtio::loop_failure failure = fmtio::loop_failure::none;
-  int k = 0;
+  int scale = 0;
   format_kind kind{};
-  std::uint32_t w = 0;
-  std::uint8_t d = 0;
+  std::uint32_t width = 0;
+  std::uint8_t digits = 0;
   bool operator==(const item_walk&) const = default;
 };
 
@@ -366,10 +366,10 @@ item_walk plain_item(plain_walk& p) {
   } else {
     got.before = sum(skips);
   }
-  got.k = p.k;
+  got.scale = p.scale;
   got.kind = p.current.kind;
-  got.w = p.current.w;
-  got.d = p.current.d;
+  got.width = p.current.width;
+  got.digits = p.current.digits;
   return got;
 }
 
@@ -387,10 +387,10 @@ item_walk planned_item(fmtio::format_control& fc) {
     got.failure = step->failure;
     if (step->failure != fmtio::loop_failure::none) return got;
   }
-  got.k = step->k;
+  got.scale = step->scale;
   got.kind = step->f.kind;
-  got.w = step->f.w;
-  got.d = step->f.d;
+  got.width = step->f.width;
+  got.digits = step->f.digits;
   return got;
 }
 

@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "fmtio/field_input.h"
 #include "fmtio/record_input.h"
 #include "runtime/catalogue.h"
 #include "unit/unit_state.h"
 
 namespace {
 
-using fmtio::get_result;
+using fmtio::record_status;
 using platform::error_class;
 using unit_test::unit_state;
 
@@ -29,7 +30,7 @@ struct scripted_source {
   std::size_t chunk = SIZE_MAX;
   bool fail_at_end = false;
   platform::sys_error code = 0;
-  error_class cls = error_class::none;
+  error_class failure_kind = error_class::none;
   std::size_t at = 0;
   std::vector<std::size_t> asks;
 
@@ -37,7 +38,7 @@ struct scripted_source {
     auto* s = static_cast<scripted_source*>(context);
     s->asks.push_back(n);
     std::size_t got = std::min({n, s->chunk, s->data.size() - s->at});
-    if (got == 0 && s->fail_at_end) return {false, 0, s->code, s->cls};
+    if (got == 0 && s->fail_at_end) return {false, 0, s->code, s->failure_kind};
     std::memcpy(into, s->data.data() + s->at, got);
     s->at += got;
     return {true, got, 0, error_class::none};
@@ -54,9 +55,9 @@ std::vector<std::string> all_records(unit_state& u, scripted_source& s, bool sin
   std::vector<std::string> out;
   for (int guard = 0; guard < 100; ++guard) {
     std::uint32_t error = 0;
-    get_result r = fmtio::cut_record(&u.c, s.source(single_byte), &error);
-    if (r == get_result::end_of_file) break;
-    if (r == get_result::failed) {
+    record_status r = fmtio::cut_record(&u.c, s.source(single_byte), &error);
+    if (r == record_status::end_of_file) break;
+    if (r == record_status::failed) {
       out.push_back("<failed>");
       break;
     }
@@ -101,15 +102,15 @@ TEST(RecordCutting, RecordsAreCutInPlaceOutOfTheReadAhead) {
   scripted_source s;
   s.data = "ab\ncd\nef";
   std::uint32_t error = 0;
-  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
+  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), record_status::record);
   EXPECT_EQ(s.asks, std::vector<std::size_t>{64});
-  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
+  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), record_status::record);
   EXPECT_EQ(u.c.record_start, 3u);
   EXPECT_EQ(u.record(), "cd");
   EXPECT_EQ(s.asks.size(), 1u) << "no read while the read-ahead holds a line";
   // The last line has no line feed: it moves to the start, and only the
   // end of the data (a read of nothing) ends it.
-  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
+  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), record_status::record);
   EXPECT_EQ(u.c.record_start, 0u);
   EXPECT_EQ(u.record(), "ef");
   EXPECT_EQ(s.asks, (std::vector<std::size_t>{64, 62}));
@@ -120,16 +121,16 @@ TEST(RecordCutting, BlockReadsAskForAllFreeSpaceAndTheBufferDoubles) {
   scripted_source s;
   s.data = "ab\ncdefghijklmnopqrstuvwxyz\nr\n";
   std::uint32_t error = 0;
-  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
+  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), record_status::record);
   EXPECT_EQ(u.record(), "ab");
   // "cdefg" moves to the start; the 3 free bytes, then each doubling's new
   // half.
-  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
+  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), record_status::record);
   EXPECT_EQ(u.record(), "cdefghijklmnopqrstuvwxyz");
   EXPECT_EQ(u.c.record_start, 0u);
   EXPECT_EQ(s.asks, (std::vector<std::size_t>{8, 3, 8, 16}));
   EXPECT_EQ(u.c.capacity, 32u);
-  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
+  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), record_status::record);
   EXPECT_EQ(u.record(), "r");
   EXPECT_EQ(s.asks.size(), 4u);
 }
@@ -171,7 +172,7 @@ TEST(RecordCutting, SingleByteReadsTakeNothingAfterTheLineFeed) {
   scripted_source s;
   s.data = "name longer than the buffer\nrest";
   std::uint32_t error = 0;
-  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(true), &error), get_result::record);
+  ASSERT_EQ(fmtio::cut_record(&u.c, s.source(true), &error), record_status::record);
   EXPECT_EQ(u.record(), "name longer than the buffer");
   EXPECT_EQ(s.at, 28u);
   for (std::size_t ask : s.asks) EXPECT_EQ(ask, 1u);
@@ -179,29 +180,29 @@ TEST(RecordCutting, SingleByteReadsTakeNothingAfterTheLineFeed) {
 
 TEST(RecordCutting, ReadFailuresKeepTheSystemCode) {
   struct row {
-    error_class cls;
+    error_class failure_kind;
     bool standard_input;
-    get_result result;
+    record_status result;
   };
   const row rows[] = {
-      {error_class::other, false, get_result::failed},
-      {error_class::interrupted, false, get_result::failed},
-      {error_class::broken_pipe, false, get_result::failed},
-      {error_class::broken_pipe, true, get_result::end_of_file},
-      {error_class::end_of_file, false, get_result::end_of_file},
+      {error_class::other, false, record_status::failed},
+      {error_class::interrupted, false, record_status::failed},
+      {error_class::broken_pipe, false, record_status::failed},
+      {error_class::broken_pipe, true, record_status::end_of_file},
+      {error_class::end_of_file, false, record_status::end_of_file},
   };
   for (const row& r : rows) {
-    SCOPED_TRACE(static_cast<int>(r.cls));
+    SCOPED_TRACE(static_cast<int>(r.failure_kind));
     unit_state u(8);
     scripted_source s;
     s.data = "partial";  // a record begun when the failure comes
     s.fail_at_end = true;
     s.code = 1234;
-    s.cls = r.cls;
+    s.failure_kind = r.failure_kind;
     std::uint32_t error = 0;
     EXPECT_EQ(fmtio::cut_record(&u.c, s.source(true, r.standard_input), &error), r.result);
     EXPECT_EQ(u.c.system_error, 1234u);
-    if (r.result == get_result::failed) {
+    if (r.result == record_status::failed) {
       EXPECT_EQ(error, runtime::msg::read_error);
     }
   }
@@ -254,14 +255,14 @@ TEST(RecordCutting, ALineLongerThanTheLongestRecordIsTooLongAsSoonAsItPassesTheL
     unit_state u(8192);
     long_line_source s{r.length, r.tail};
     std::uint32_t error = 0;
-    const get_result got = fmtio::cut_record(&u.c, s.source(r.single_byte), &error);
+    const record_status got = fmtio::cut_record(&u.c, s.source(r.single_byte), &error);
     EXPECT_LE(u.c.capacity, most + 2);
     EXPECT_LE(s.delivered, most + 2 + r.tail.size());
     if (r.record) {
-      ASSERT_EQ(got, get_result::record);
+      ASSERT_EQ(got, record_status::record);
       EXPECT_EQ(u.c.record_end - u.c.record_start, most);
     } else {
-      EXPECT_EQ(got, get_result::failed);
+      EXPECT_EQ(got, record_status::failed);
       EXPECT_EQ(error, runtime::msg::record_too_long);
     }
   }
@@ -274,7 +275,7 @@ struct record_at {
   explicit record_at(const std::string& text) {
     s.data = text + "\n";
     std::uint32_t error = 0;
-    EXPECT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
+    EXPECT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), record_status::record);
   }
   std::size_t column() const { return u.c.position - u.c.record_start; }
 };
@@ -311,7 +312,7 @@ TEST(FieldInput, WidthCommaAndBlankCompletion) {
     ASSERT_TRUE(fmtio::take_field(&at.u.c, r.w, r.comma_ends, spare, sizeof spare, &t));
     EXPECT_EQ(std::string(t.text, t.length), r.text);
     EXPECT_EQ(at.column(), r.column);
-    EXPECT_EQ(at.u.c.skipped_beyond, r.skipped);
+    EXPECT_EQ(at.u.c.skipped_past_end, r.skipped);
     std::free(t.heap);
   }
 }
@@ -321,11 +322,11 @@ TEST(FieldInput, SkippingBeyondTheEndKeepsCountingAndANewRecordResetsIt) {
   fmtio::skip_right_input(&at.u.c, 55);
   fmtio::skip_right_input(&at.u.c, 5);
   EXPECT_EQ(at.column(), 40u);
-  EXPECT_EQ(at.u.c.skipped_beyond, 20u);
+  EXPECT_EQ(at.u.c.skipped_past_end, 20u);
   std::uint32_t error = 0;
-  ASSERT_EQ(fmtio::cut_record(&at.u.c, at.s.source(false), &error), get_result::record);
+  ASSERT_EQ(fmtio::cut_record(&at.u.c, at.s.source(false), &error), record_status::record);
   EXPECT_EQ(at.column(), 0u);
-  EXPECT_EQ(at.u.c.skipped_beyond, 0u);
+  EXPECT_EQ(at.u.c.skipped_past_end, 0u);
 }
 
 TEST(FieldInput, ConversionFailuresAndWhatTheItemHolds) {

@@ -55,7 +55,7 @@ void place(fmtio::connection& c, std::int64_t column, const std::string& text) {
   ASSERT_TRUE(fmtio::room_for(&c, static_cast<std::int64_t>(text.size())));
   std::memcpy(c.buffer + column - 1, text.data(), text.size());
   c.record_position += static_cast<std::int64_t>(text.size());
-  c.high_water = std::max(c.high_water, c.record_position - 1);
+  c.written_length = std::max(c.written_length, c.record_position - 1);
 }
 
 TEST(RecordOutput, ColumnsUpToTheLastFieldAndCrLfInOneWrite) {
