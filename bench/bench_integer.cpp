@@ -9,8 +9,8 @@
 
 #include "bench/bench_data.h"
 #include "bench/bench_loop.h"
-#include "fmtio/convert/integer_format.h"
-#include "fmtio/convert/integer_scan.h"
+#include "convert/integer_format.h"
+#include "convert/integer_scan.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ void integer_scan(benchmark::State& state) {
   bench::per_entry(state, count_fields(), [](const bench::field_text& t) {
     std::int32_t value;
     benchmark::DoNotOptimize(
-        fmtio::convert::scan_integer_field(t.field.data(), t.field.size(),
-                                           fmtio::convert::ignore_blanks, &value));
+        convert::scan_integer_field(t.field.data(), t.field.size(),
+                                           convert::ignore_blanks, &value));
     benchmark::DoNotOptimize(value);
   });
 }
@@ -53,7 +53,7 @@ void strtol_scan(benchmark::State& state) {
 void integer_field(benchmark::State& state) {
   char field[4];
   bench::per_entry(state, counts(), [&](std::int32_t value) {
-    benchmark::DoNotOptimize(fmtio::convert::format_integer_field(value, 4, 1, 0, field));
+    benchmark::DoNotOptimize(convert::format_integer_field(value, 4, 1, 0, field));
     benchmark::DoNotOptimize(field);
   });
 }

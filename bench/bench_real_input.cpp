@@ -10,7 +10,7 @@
 
 #include "bench/bench_data.h"
 #include "bench/bench_loop.h"
-#include "fmtio/convert/real_scan.h"
+#include "convert/real_scan.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ void real_scan(benchmark::State& state, sample_fn sample) {
   bench::per_entry(state, sample(), [](const bench::field_text& t) {
     float value;
     benchmark::DoNotOptimize(
-        fmtio::convert::scan_real_field(t.field.data(), t.field.size(), 1, 4,
-                                        fmtio::convert::ignore_blanks, &value));
+        convert::scan_real_field(t.field.data(), t.field.size(), 1, 4,
+                                        convert::ignore_blanks, &value));
     benchmark::DoNotOptimize(value);
   });
 }

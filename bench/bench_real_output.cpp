@@ -11,7 +11,7 @@
 
 #include "bench/bench_data.h"
 #include "bench/bench_loop.h"
-#include "fmtio/convert/exponent_format.h"
+#include "convert/exponent_format.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ const std::vector<std::uint32_t>& table_values() {
 void exponent_field(benchmark::State& state, const std::vector<std::uint32_t>& (*sample)()) {
   char field[11];
   bench::per_entry(state, sample(), [&](std::uint32_t bits) {
-    benchmark::DoNotOptimize(fmtio::convert::format_exponent_field(bits, 11, 1, 4, 0, 0, field));
+    benchmark::DoNotOptimize(convert::format_exponent_field(bits, 11, 1, 4, 0, 0, field));
     benchmark::DoNotOptimize(field);
   });
 }

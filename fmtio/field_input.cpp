@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fmtio/convert/integer_scan.h"
-#include "fmtio/convert/real_scan.h"
+#include "convert/integer_scan.h"
+#include "convert/real_scan.h"
 #include "runtime/catalogue.h"
 
 namespace fmtio {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fmtio/convert/integer_scan.h"
-#include "fmtio/convert/real_scan.h"
+#include "convert/integer_scan.h"
+#include "convert/real_scan.h"
 #include "fmtio/unit.h"
 
 namespace fmtio {

@@ -10,8 +10,8 @@
 // ended, transfer calls on its context do nothing and report success.
 #include <cstring>
 
-#include "fmtio/convert/exponent_format.h"
-#include "fmtio/convert/integer_format.h"
+#include "convert/exponent_format.h"
+#include "convert/integer_format.h"
 #include "fmtio/record_output.h"
 #include "runtime/catalogue.h"
 #include "runtime/io_gate.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "fmtio/convert/integer_scan.h"
-#include "fmtio/convert/real_scan.h"
+#include "convert/integer_scan.h"
+#include "convert/real_scan.h"
 
 namespace fuzz {
 namespace {
@@ -56,12 +56,12 @@ struct reader {
       const std::string f = take(*r, at, 11);
       ++in_record;
       float v = 0.0f;
-      const fmtio::convert::scan_status status = fmtio::convert::scan_real_field(
-          f.data(), f.size(), 1, 4, fmtio::convert::ignore_blanks, &v);
+      const convert::scan_status status = convert::scan_real_field(
+          f.data(), f.size(), 1, 4, convert::ignore_blanks, &v);
       std::uint32_t bits;
       std::memcpy(&bits, &v, sizeof bits);
       out.values.push_back(bits);
-      if (status != fmtio::convert::scan_status::ok) {
+      if (status != convert::scan_status::ok) {
         out.error = conversion_error;
         return false;
       }
@@ -95,8 +95,8 @@ read_outcome model_read(const std::string& file) {
   if (!rd.record(&r) || !rd.record(&r)) return out;
   std::size_t at = r->size() < 55 ? r->size() : 55;
   const std::string f = take(*r, at, 11);
-  if (fmtio::convert::scan_integer_field(f.data(), f.size(), fmtio::convert::ignore_blanks,
-                                         &out.count) != fmtio::convert::scan_status::ok) {
+  if (convert::scan_integer_field(f.data(), f.size(), convert::ignore_blanks,
+                                         &out.count) != convert::scan_status::ok) {
     out.error = conversion_error;
     return out;
   }

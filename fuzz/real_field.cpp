@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "fmtio/convert/decimal_digits.h"
-#include "fmtio/convert/exponent_format.h"
+#include "convert/decimal_digits.h"
+#include "convert/exponent_format.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int k = size > 6 ? static_cast<int>(data[6] % 5) - 1 : 1;
 
   std::vector<char> a(static_cast<std::size_t>(w)), b(static_cast<std::size_t>(w));
-  using fmtio::convert::field_status;
-  const field_status sa = fmtio::convert::format_exponent_field(bits, w, k, d, 0, 0, a.data());
-  const field_status sb = fmtio::convert::format_exponent_field(bits, w, k, d, 0, 0, b.data());
+  using convert::field_status;
+  const field_status sa = convert::format_exponent_field(bits, w, k, d, 0, 0, a.data());
+  const field_status sb = convert::format_exponent_field(bits, w, k, d, 0, 0, b.data());
   check(sa == sb && a == b);
   check(sa == field_status::written || sa == field_status::overflow ||
         sa == field_status::nan_written || sa == field_status::infinity_written);
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (w == 11 && d == 4 && k == 1 && sa == field_status::written && (bits & 0x7FFFFFFFu) != 0) {
     // " d.ddddE+xx" or "-d.ddddE+xx": the five digits are the generator's.
-    fmtio::convert::digit_string ds;
-    check(fmtio::convert::decimal_digits(bits, 5, &ds) && ds.count == 5);
+    convert::digit_string ds;
+    check(convert::decimal_digits(bits, 5, &ds) && ds.count == 5);
     check(a[0] == ' ' || a[0] == '-');
     check(a[1] == ds.digits[0] && a[2] == '.');
     check(std::memcmp(&a[3], ds.digits + 1, 4) == 0);

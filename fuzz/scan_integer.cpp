@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "fmtio/convert/integer_scan.h"
+#include "convert/integer_scan.h"
 
 namespace {
 
-using fmtio::convert::scan_status;
+using convert::scan_status;
 
 void check(bool ok) {
   if (!ok) std::abort();
@@ -25,10 +25,10 @@ void scan(const char* text, std::size_t n, std::uint32_t options) {
   std::int32_t v32 = 12345, again = 54321;
   std::int64_t v64 = 12345;
   std::uint64_t u64 = 12345;
-  const scan_status s32 = fmtio::convert::scan_integer_field(text, n, options, &v32);
-  const scan_status s32b = fmtio::convert::scan_integer_field(text, n, options, &again);
-  const scan_status s64 = fmtio::convert::scan_integer64(text, n, options, &v64);
-  const scan_status su = fmtio::convert::scan_unsigned_digits(text, n, options, &u64);
+  const scan_status s32 = convert::scan_integer_field(text, n, options, &v32);
+  const scan_status s32b = convert::scan_integer_field(text, n, options, &again);
+  const scan_status s64 = convert::scan_integer64(text, n, options, &v64);
+  const scan_status su = convert::scan_unsigned_digits(text, n, options, &u64);
   check(known(s32) && known(s64) && known(su));
   check(s32 == s32b && v32 == again);
   if (s32 != scan_status::ok) check(v32 == 0);
@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The bytes themselves are the field, so that a scan past its end shows.
   const char* text = reinterpret_cast<const char*>(data);
   scan(text, size, 0);
-  scan(text, size, fmtio::convert::ignore_blanks);
+  scan(text, size, convert::ignore_blanks);
   return 0;
 }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fmtio/convert/real_scan.h"
+#include "convert/real_scan.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const int k = static_cast<int>(data[0] & 7) - 3;  // -3 .. 4
   const unsigned d = (data[0] >> 3) & 15;           // 0 .. 15
-  const std::uint32_t options = (data[0] & 0x80) != 0 ? 0u : fmtio::convert::ignore_blanks;
+  const std::uint32_t options = (data[0] & 0x80) != 0 ? 0u : convert::ignore_blanks;
   // A copy of exactly the field's length, so that any read past it shows.
   std::vector<char> field(data + 1, data + size);
   const char* text = field.data();
@@ -40,22 +40,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Two different sentinels: a result that is not stored shows as a
   // difference between the two scans.
   float a = 1.5f, b = -2.5f;
-  using fmtio::convert::scan_status;
-  const scan_status sa = fmtio::convert::scan_real_field(text, n, k, d, options, &a);
-  const scan_status sb = fmtio::convert::scan_real_field(text, n, k, d, options, &b);
+  using convert::scan_status;
+  const scan_status sa = convert::scan_real_field(text, n, k, d, options, &a);
+  const scan_status sb = convert::scan_real_field(text, n, k, d, options, &b);
   check(sa == scan_status::ok || sa == scan_status::failed);
   check(sa == sb && bits_of(a) == bits_of(b));
   if (n == 0) {
     check(sa == scan_status::ok && bits_of(a) == 0);
   } else {
     float c = 7.0f;
-    const scan_status sc = fmtio::convert::scan_real_general(text, n, k, d, options, &c);
+    const scan_status sc = convert::scan_real_general(text, n, k, d, options, &c);
     check(sc == sa && bits_of(c) == bits_of(a));
   }
 
   // Blanks are ignored: the field without them reads the same, except that
   // an all-blank field is an empty one.
-  if (options == fmtio::convert::ignore_blanks) {
+  if (options == convert::ignore_blanks) {
     std::vector<char> packed;
     bool numeric = true;
     for (char ch : field) {
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!packed.empty() && packed.size() != field.size()) {
       float p = 3.0f;
       const scan_status sp =
-          fmtio::convert::scan_real_field(packed.data(), packed.size(), k, d, options, &p);
+          convert::scan_real_field(packed.data(), packed.size(), k, d, options, &p);
       check(sp == sa && bits_of(p) == bits_of(a));
     }
   }

@@ -13,7 +13,7 @@
 #include <mutex>
 
 #include "exhaustive/worker_pool.h"
-#include "fmtio/convert/real_scan.h"
+#include "convert/real_scan.h"
 
 namespace {
 
@@ -31,11 +31,11 @@ std::uint32_t bits_of(float f) {
 }
 
 void check(const char* text, std::uint32_t options) {
-  using fmtio::convert::scan_status;
+  using convert::scan_status;
   float fast = 1.0f;
   float general = -1.0f;
-  const scan_status a = fmtio::convert::scan_real_field(text, 11, 1, 4, options, &fast);
-  const scan_status b = fmtio::convert::scan_real_general(text, 11, 1, 4, options, &general);
+  const scan_status a = convert::scan_real_field(text, 11, 1, 4, options, &fast);
+  const scan_status b = convert::scan_real_general(text, 11, 1, 4, options, &general);
   if (a == b && bits_of(fast) == bits_of(general)) return;
   if (difference_count.fetch_add(1) < differences_shown) {
     const std::lock_guard<std::mutex> hold(report_lock);
@@ -60,7 +60,7 @@ void check_slices() {
         text[9] = sign;
         for (char digit = '0'; digit <= '9'; ++digit) {
           text[10] = digit;
-          check(text, fmtio::convert::ignore_blanks);
+          check(text, convert::ignore_blanks);
           check(text, 0u);
         }
       }

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "exhaustive/worker_pool.h"
-#include "fmtio/convert/exponent_format.h"
+#include "convert/exponent_format.h"
 #include "unit/convert_format_reference.h"
 
 namespace {
@@ -38,7 +38,7 @@ void check_slices() {
     for (std::uint64_t i = first; i < first + slice_size; ++i) {
       const auto bits = static_cast<std::uint32_t>(i);
       char field[11];
-      fmtio::convert::format_exponent_field(bits, 11, 1, 4, 0, 0, field);
+      convert::format_exponent_field(bits, 11, 1, 4, 0, 0, field);
       const std::string expected = format_reference::exponent_field_11_4(bits);
       if (std::memcmp(field, expected.data(), 11) != 0) {
         if (difference_count.fetch_add(1) < differences_shown) report(bits, field, expected);

@@ -17,19 +17,19 @@
 #include <xmmintrin.h>
 #endif
 
-#include "fmtio/convert/decimal_digits.h"
-#include "fmtio/convert/exponent_format.h"
-#include "fmtio/convert/integer_format.h"
+#include "convert/decimal_digits.h"
+#include "convert/exponent_format.h"
+#include "convert/integer_format.h"
 #include "unit/convert_format_reference.h"
 
 namespace {
 
-using fmtio::convert::decimal_digits;
-using fmtio::convert::digit_string;
-using fmtio::convert::field_status;
-using fmtio::convert::format_exponent_field;
-using fmtio::convert::format_integer_field;
-using fmtio::convert::plus_sign_flag;
+using convert::decimal_digits;
+using convert::digit_string;
+using convert::field_status;
+using convert::format_exponent_field;
+using convert::format_integer_field;
+using convert::plus_sign_flag;
 
 constexpr field_status written = field_status::written;
 constexpr field_status overflow = field_status::overflow;
@@ -227,7 +227,7 @@ TEST(DigitGenerator, HalfwayAndCarryCases) {
   for (const digit_case& c : cases) {
     digit_string ds{};
     ASSERT_TRUE(decimal_digits(bits_of(c.value), c.n, &ds));
-    EXPECT_EQ(ds.cls, fmtio::convert::value_class::finite);
+    EXPECT_EQ(ds.cls, convert::value_class::finite);
     EXPECT_EQ(digits_of(ds), c.digits) << c.value << " n=" << c.n;
     EXPECT_EQ(ds.exponent, c.exponent) << c.value << " n=" << c.n;
   }
@@ -239,16 +239,16 @@ TEST(DigitGenerator, ClassesSignsAndDigitCountRange) {
   EXPECT_FALSE(decimal_digits(bits_of(1.0f), 40, &ds));
 
   ASSERT_TRUE(decimal_digits(0xFF800000u, 5, &ds));
-  EXPECT_EQ(ds.cls, fmtio::convert::value_class::infinity);
+  EXPECT_EQ(ds.cls, convert::value_class::infinity);
   EXPECT_TRUE(ds.negative);
   EXPECT_EQ(digits_of(ds), "Infinity");
 
   ASSERT_TRUE(decimal_digits(0xFFC00001u, 5, &ds));
-  EXPECT_EQ(ds.cls, fmtio::convert::value_class::nan);
+  EXPECT_EQ(ds.cls, convert::value_class::nan);
   EXPECT_EQ(digits_of(ds), "NaN");
 
   ASSERT_TRUE(decimal_digits(0x80000000u, 3, &ds));
-  EXPECT_EQ(ds.cls, fmtio::convert::value_class::zero);
+  EXPECT_EQ(ds.cls, convert::value_class::zero);
   EXPECT_TRUE(ds.negative);
   EXPECT_EQ(digits_of(ds), "000");
 
@@ -389,7 +389,7 @@ TEST(ExponentFieldOutput, SampleOfTheBitSpaceMatchesTheCLibrary) {
 TEST(ExponentFieldOutput, ElevenColumnsAgreeWithTheGeneralLayoutOneColumnWider) {
   int differences = 0;
   for (const std::uint32_t bits : sample_patterns()) {
-    for (const std::uint32_t flags : {0u, fmtio::convert::plus_sign_flag}) {
+    for (const std::uint32_t flags : {0u, convert::plus_sign_flag}) {
       char narrow[11];
       char wide[12];
       const field_status narrow_status = format_exponent_field(bits, 11, 1, 4, 0, flags, narrow);

@@ -17,16 +17,16 @@
 #include <string>
 #include <string_view>
 
-#include "fmtio/convert/integer_scan.h"
-#include "fmtio/convert/real_scan.h"
-#include "fmtio/convert/pow10_table.h"
+#include "convert/integer_scan.h"
+#include "convert/real_scan.h"
+#include "convert/src/pow10_table.h"
 
 namespace {
 
 using namespace std::literals;
-using fmtio::convert::scan_status;
+using convert::scan_status;
 
-constexpr std::uint32_t blanks_ignored = fmtio::convert::ignore_blanks;
+constexpr std::uint32_t blanks_ignored = convert::ignore_blanks;
 
 constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
@@ -48,7 +48,7 @@ real_result scan_real(std::string_view text, int k, unsigned d,
                       std::uint32_t options = blanks_ignored) {
   float value = 1.0f;  // must be overwritten
   const scan_status status =
-      fmtio::convert::scan_real_field(text.data(), text.size(), k, d, options, &value);
+      convert::scan_real_field(text.data(), text.size(), k, d, options, &value);
   return {status, bits(value)};
 }
 
@@ -100,7 +100,7 @@ TEST(IntegerFieldScan, FieldTexts) {
     SCOPED_TRACE(shown(c.text));
     std::int32_t value = 77;
     EXPECT_EQ(
-        fmtio::convert::scan_integer_field(c.text.data(), c.text.size(), blanks_ignored, &value),
+        convert::scan_integer_field(c.text.data(), c.text.size(), blanks_ignored, &value),
         c.status);
     EXPECT_EQ(value, c.value);
   }
@@ -108,30 +108,30 @@ TEST(IntegerFieldScan, FieldTexts) {
 
 TEST(IntegerFieldScan, WiderLayersHaveTheirOwnRanges) {
   std::int64_t wide = 1;
-  EXPECT_EQ(fmtio::convert::scan_integer64("-9223372036854775808", 20, blanks_ignored, &wide), ok);
+  EXPECT_EQ(convert::scan_integer64("-9223372036854775808", 20, blanks_ignored, &wide), ok);
   EXPECT_EQ(wide, INT64_MIN);
-  EXPECT_EQ(fmtio::convert::scan_integer64("9223372036854775808", 19, blanks_ignored, &wide),
+  EXPECT_EQ(convert::scan_integer64("9223372036854775808", 19, blanks_ignored, &wide),
             scan_status::out_of_range);
   EXPECT_EQ(wide, 0);
 
   std::uint64_t digits = 1;
   EXPECT_EQ(
-      fmtio::convert::scan_unsigned_digits("18446744073709551615", 20, blanks_ignored, &digits), ok);
+      convert::scan_unsigned_digits("18446744073709551615", 20, blanks_ignored, &digits), ok);
   EXPECT_EQ(digits, UINT64_MAX);
   EXPECT_EQ(
-      fmtio::convert::scan_unsigned_digits("18446744073709551616", 20, blanks_ignored, &digits),
+      convert::scan_unsigned_digits("18446744073709551616", 20, blanks_ignored, &digits),
       scan_status::out_of_range);
   EXPECT_EQ(digits, 0u);
   // The digit layer takes no sign.
-  EXPECT_EQ(fmtio::convert::scan_unsigned_digits("-1", 2, blanks_ignored, &digits),
+  EXPECT_EQ(convert::scan_unsigned_digits("-1", 2, blanks_ignored, &digits),
             scan_status::invalid);
 }
 
 TEST(IntegerFieldScan, InnerBlanksAreBytesUnlessIgnored) {
   std::int32_t value = 1;
-  EXPECT_EQ(fmtio::convert::scan_integer_field(" 1 2", 4, 0, &value), scan_status::invalid);
+  EXPECT_EQ(convert::scan_integer_field(" 1 2", 4, 0, &value), scan_status::invalid);
   EXPECT_EQ(value, 0);
-  EXPECT_EQ(fmtio::convert::scan_integer_field("  12", 4, 0, &value), ok);
+  EXPECT_EQ(convert::scan_integer_field("  12", 4, 0, &value), ok);
   EXPECT_EQ(value, 12);
 }
 
@@ -246,9 +246,9 @@ TEST(RealFieldScan, EmptyTextIsPlusZeroWithoutScanning) {
 
 TEST(RealFieldScan, GeneralScanReportsFailureAndStoresItsValue) {
   float value = 0.0f;
-  EXPECT_EQ(fmtio::convert::scan_real_general("-3.5E38", 7, 1, 4, blanks_ignored, &value), failed);
+  EXPECT_EQ(convert::scan_real_general("-3.5E38", 7, 1, 4, blanks_ignored, &value), failed);
   EXPECT_EQ(bits(value), minus_inf);
-  EXPECT_EQ(fmtio::convert::scan_real_general("1.5", 3, 1, 4, blanks_ignored, &value), ok);
+  EXPECT_EQ(convert::scan_real_general("1.5", 3, 1, 4, blanks_ignored, &value), ok);
   EXPECT_EQ(bits(value), bits(0.15f));
 }
 
@@ -352,12 +352,12 @@ double nearest_power_of_ten(int e) {
 }
 
 TEST(Pow10Table, EveryRowIsTheNearestDouble) {
-  for (const fmtio::convert::pow10_row& row : fmtio::convert::pow10_table) {
+  for (const convert::pow10_row& row : convert::pow10_table) {
     SCOPED_TRACE(row.exponent);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(row.value),
               std::bit_cast<std::uint64_t>(nearest_power_of_ten(row.exponent)));
   }
-  for (const fmtio::convert::pow10_row& row : {fmtio::convert::pow10_minus66, fmtio::convert::pow10_minus85}) {
+  for (const convert::pow10_row& row : {convert::pow10_minus66, convert::pow10_minus85}) {
     SCOPED_TRACE(row.exponent);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(row.value),
               std::bit_cast<std::uint64_t>(nearest_power_of_ten(row.exponent)));
@@ -368,7 +368,7 @@ TEST(Pow10Table, ExactPowersAreExact) {
   double exact = 1.0;
   for (int e = 0; e <= 22; ++e) {  // 10^22 is the last power of ten a double holds exactly
     SCOPED_TRACE(e);
-    EXPECT_EQ(fmtio::convert::pow10_nearest(e), exact);
+    EXPECT_EQ(convert::pow10_nearest(e), exact);
     exact *= 10.0;
   }
 }
@@ -511,7 +511,7 @@ bool agrees_with_the_general_scan(const std::string& text, int k, unsigned d,
                                   std::uint32_t options = blanks_ignored) {
   float general = 1.0f;
   const scan_status general_status =
-      fmtio::convert::scan_real_general(text.data(), text.size(), k, d, options, &general);
+      convert::scan_real_general(text.data(), text.size(), k, d, options, &general);
   const real_result r = scan_real(text, k, d, options);
   if (r.status == general_status && r.bits == bits(general)) return true;
   ADD_FAILURE() << shown(text) << " k=" << k << " d=" << d << " options=" << options << ": status "

@@ -105,15 +105,15 @@ TEST(FieldInput, NeitherScannerAcceptsAComma) {
     }
     for (const std::string& t : texts) {
       SCOPED_TRACE("'" + t + "'");
-      for (std::uint32_t options : {0u, fmtio::convert::ignore_blanks}) {
+      for (std::uint32_t options : {0u, convert::ignore_blanks}) {
         std::int32_t i = 0;
-        EXPECT_NE(fmtio::convert::scan_integer_field(t.data(), t.size(), options, &i),
-                  fmtio::convert::scan_status::ok);
+        EXPECT_NE(convert::scan_integer_field(t.data(), t.size(), options, &i),
+                  convert::scan_status::ok);
         for (int k : {-2, 0, 1, 3})
           for (unsigned d : {0u, 4u, 9u}) {
             float v = 0;
-            EXPECT_NE(fmtio::convert::scan_real_field(t.data(), t.size(), k, d, options, &v),
-                      fmtio::convert::scan_status::ok);
+            EXPECT_NE(convert::scan_real_field(t.data(), t.size(), k, d, options, &v),
+                      convert::scan_status::ok);
           }
       }
     }

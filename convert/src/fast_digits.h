@@ -17,9 +17,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "fmtio/convert/pow10_table.h"
+#include "pow10_table.h"
 
-namespace fmtio::convert::detail {
+namespace convert::detail {
 
 // Beyond this the double has too little room below the point.
 inline constexpr int max_fast_digits = 14;
@@ -91,4 +91,4 @@ inline bool fast_decimal_digits(double x, int n, std::uint64_t* whole_out, int* 
   return true;
 }
 
-}  // namespace fmtio::convert::detail
+}  // namespace convert::detail

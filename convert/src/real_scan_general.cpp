@@ -11,10 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fmtio/convert/real_scan.h"
-#include "fmtio/convert/real_scan_steps.h"
+#include "convert/real_scan.h"
+#include "real_scan_steps.h"
 
-namespace fmtio::convert {
+namespace convert {
 
 namespace {
 
@@ -199,4 +199,4 @@ scan_status scan_real_general(const char* text, std::size_t length, int k, unsig
   return narrow(scale(m, e), negative, result);
 }
 
-}  // namespace fmtio::convert
+}  // namespace convert

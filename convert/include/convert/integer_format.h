@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "fmtio/convert/status.h"
+#include "convert/status.h"
 
-namespace fmtio::convert {
+namespace convert {
 
 // At least m digits of value, right-justified in w columns; plus_sign_flag
 // is the only flag. w = 0 writes nothing and reports written; bad_flags and
@@ -14,4 +14,4 @@ namespace fmtio::convert {
 field_status format_integer_field(std::int32_t value, std::int32_t w, std::int32_t m,
                                   std::uint32_t flags, char* dest);
 
-}  // namespace fmtio::convert
+}  // namespace convert

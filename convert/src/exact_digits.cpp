@@ -6,9 +6,9 @@
 // 32-bit limbs, cut into base-10^9 chunks by short division, spelled out,
 // and rounded to the digits asked for. Plain portable arithmetic: only
 // 32 x 32 -> 64-bit products and 64 / 32-bit quotients.
-#include "fmtio/convert/exact_digits.h"
+#include "exact_digits.h"
 
-namespace fmtio::convert::detail {
+namespace convert::detail {
 namespace {
 
 // 24 + 149 * log2(5) < 371 bits, the widest integer a single needs.
@@ -137,4 +137,4 @@ int exact_decimal_digits(std::uint32_t m, int q, int n, char* digits) {
   return exponent;
 }
 
-}  // namespace fmtio::convert::detail
+}  // namespace convert::detail

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace fmtio::convert {
+namespace convert {
 
 // Scanner option: blanks inside a numeric field are ignored (the only mode
 // the units of this program use); without it a blank among the digits is an
@@ -34,4 +34,4 @@ enum class field_status : int {
   infinity_written = 12,
 };
 
-}  // namespace fmtio::convert
+}  // namespace convert

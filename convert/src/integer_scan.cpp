@@ -5,11 +5,11 @@
 // alone reads as 0, and blanks among the digits are ignored when the options
 // say so; every other byte (a tab included) is invalid. Pure functions: they
 // read only the text given, write only the result, and set it to 0 on failure.
-#include "fmtio/convert/integer_scan.h"
+#include "convert/integer_scan.h"
 
 #include <cstdint>
 
-namespace fmtio::convert {
+namespace convert {
 
 namespace {
 
@@ -97,4 +97,4 @@ scan_status scan_integer_field(const char* text, std::size_t length, std::uint32
   return scan_status::ok;
 }
 
-}  // namespace fmtio::convert
+}  // namespace convert

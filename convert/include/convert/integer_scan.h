@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fmtio/convert/status.h"
+#include "convert/status.h"
 
-namespace fmtio::convert {
+namespace convert {
 
 // The digit string in radix 10 (blanks ignored where the options say so).
 scan_status scan_unsigned_digits(const char* text, std::size_t length, std::uint32_t options,
@@ -20,4 +20,4 @@ scan_status scan_integer64(const char* text, std::size_t length, std::uint32_t o
 scan_status scan_integer_field(const char* text, std::size_t length, std::uint32_t options,
                                std::int32_t* result);
 
-}  // namespace fmtio::convert
+}  // namespace convert

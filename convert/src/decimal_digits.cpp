@@ -7,15 +7,15 @@
 // stored number (exact_digits) settles it. Beyond 14 digits the double has
 // too little room below the point, so such requests go to the exact
 // expansion directly.
-#include "fmtio/convert/decimal_digits.h"
+#include "convert/decimal_digits.h"
 
 #include <cstdint>
 
-#include "fmtio/convert/digit_pairs.h"
-#include "fmtio/convert/exact_digits.h"
-#include "fmtio/convert/fast_digits.h"
+#include "digit_pairs.h"
+#include "exact_digits.h"
+#include "fast_digits.h"
 
-namespace fmtio::convert {
+namespace convert {
 namespace {
 
 void set_text(digit_string* out, const char* text, int length) {
@@ -90,4 +90,4 @@ bool decimal_digits(std::uint32_t bits, int n, digit_string* out) {
   return true;
 }
 
-}  // namespace fmtio::convert
+}  // namespace convert

@@ -11,15 +11,15 @@
 // Both ways share the blanks and sign column before the digits and the
 // exponent part after them. The field this program writes, E11.4, is
 // compiled apart, its width and digit count constants of that copy.
-#include "fmtio/convert/exponent_format.h"
+#include "convert/exponent_format.h"
 
 #include <cstring>
 
-#include "fmtio/convert/decimal_digits.h"
-#include "fmtio/convert/digit_pairs.h"
-#include "fmtio/convert/fast_digits.h"
+#include "convert/decimal_digits.h"
+#include "digit_pairs.h"
+#include "fast_digits.h"
 
-namespace fmtio::convert {
+namespace convert {
 namespace {
 
 // The generator gives at most 39 digits: one before the point, 38 after it.
@@ -176,4 +176,4 @@ field_status format_exponent_field(std::uint32_t bits, int w, int k, int d, int 
   return format_checked(bits, w, d, flags, dest);
 }
 
-}  // namespace fmtio::convert
+}  // namespace convert

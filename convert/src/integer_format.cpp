@@ -3,9 +3,9 @@
 // negative value and a plus sign only on request. A value that does not fit
 // fills the field with asterisks. The value 0 has no digits of its own, so
 // with m = 0 it leaves the field blank.
-#include "fmtio/convert/integer_format.h"
+#include "convert/integer_format.h"
 
-namespace fmtio::convert {
+namespace convert {
 
 field_status format_integer_field(std::int32_t value, std::int32_t w, std::int32_t m,
                                   std::uint32_t flags, char* dest) {
@@ -37,4 +37,4 @@ field_status format_integer_field(std::int32_t value, std::int32_t w, std::int32
   return field_status::written;
 }
 
-}  // namespace fmtio::convert
+}  // namespace convert

@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-namespace fmtio::convert {
+namespace convert {
 
 struct pow10_row {
   int exponent;
@@ -145,4 +145,4 @@ inline constexpr std::uint64_t pow10_integer[pow10_integer_last + 1] = {
     10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
 };
 
-}  // namespace fmtio::convert
+}  // namespace convert

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace fmtio::convert {
+namespace convert {
 
 enum class value_class : std::uint8_t { finite, zero, infinity, nan };
 
@@ -26,4 +26,4 @@ inline constexpr int max_generated_digits = 39;
 // when n is out of range.
 bool decimal_digits(std::uint32_t bits, int n, digit_string* out);
 
-}  // namespace fmtio::convert
+}  // namespace convert

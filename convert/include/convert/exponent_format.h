@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "fmtio/convert/status.h"
+#include "convert/status.h"
 
-namespace fmtio::convert {
+namespace convert {
 
 // The exponent field (letter E) of w columns with d digits after the point
 // under scale factor k; e exponent digits asked for (0: not given); flags as
@@ -18,4 +18,4 @@ namespace fmtio::convert {
 field_status format_exponent_field(std::uint32_t bits, int w, int k, int d, int e,
                                    std::uint32_t flags, char* dest);
 
-}  // namespace fmtio::convert
+}  // namespace convert

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace fmtio::convert::detail {
+namespace convert::detail {
 
 // Writes n (1 to 39) ASCII digits of m * 2^q (0 < m < 2^24, -149 <= q <= 104)
 // to digits[0..n-1], rounded to nearest with ties to even, and returns the
@@ -15,4 +15,4 @@ namespace fmtio::convert::detail {
 // A carry out of the first digit yields 1 followed by zeros and raises X.
 int exact_decimal_digits(std::uint32_t m, int q, int n, char* digits);
 
-}  // namespace fmtio::convert::detail
+}  // namespace convert::detail

@@ -1,48 +1,37 @@
-// The real scan's plain-field path and the entry point that tries it
-// first. Nearly every field of a data file is plain: leading blanks, a
-// sign, at most sixteen bytes of digits and point (fifteen digits at most),
-// and perhaps an exponent of one to three digits after a letter or a bare
-// sign, ending the text. For such a field M is the integer of its digits,
-// exact in a double, and when the scaling exponent lies where no range
-// check can trigger, the steps of the general scan reduce to one
-// multiplication by a row of the table and the narrowing
+// The real scan's plain-field path, with the general scan behind it for
+// every field the path does not take. Nearly every field of a data file is
+// plain: leading blanks, a sign, at most sixteen bytes of digits and point
+// (fifteen digits at most), and perhaps an exponent of one to three digits
+// after a letter or a bare sign, ending the text. For such a field M is the
+// integer of its digits, exact in a double, and when the scaling exponent
+// lies where no range check can trigger, the steps of the general scan
+// reduce to one multiplication by a row of the table and the narrowing
 // (real_scan_steps.h), with the same bits as a result. The plain path reads
-// the text as 8-byte words: the first gives the blanks and the sign, the
-// last the exponent part, read backwards, and so where the mantissa ends; a
-// mantissa of at most eight bytes is then one word, a longer one two. Point
-// and digits are found by bit arithmetic, so that the branches follow the
-// layout of the field, not its digits. At the first thing it does not
-// expect it gives up, and the general scan reads the field from its start.
-// Before it all, the field of the data files' own 11-column layout is
-// recognised by one test of two overlapping words and read at once.
+// the text as 8-byte words (text_words.h): the first gives the blanks and
+// the sign, the last the exponent part, read backwards, and so where the
+// mantissa ends; a mantissa of at most eight bytes is then one word, a
+// longer one two. Point and digits are found by bit arithmetic, so that the
+// branches follow the layout of the field, not its digits. At the first
+// thing it does not expect it gives up, and the general scan reads the
+// field from its start.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
-#include "fmtio/convert/real_scan.h"
-#include "fmtio/convert/real_scan_steps.h"
+#include "convert/real_scan.h"
+#include "real_scan_plain.h"
+#include "real_scan_steps.h"
+#include "text_words.h"
 
-namespace fmtio::convert {
+namespace convert {
 
 namespace {
 
 using namespace real_steps;
+using namespace text_words;
+using text_words::digits_value;
 
-constexpr std::uint64_t bytes_of(unsigned char c) { return 0x0101010101010101u * c; }
 constexpr std::uint64_t all_ones = ~std::uint64_t{0};
-
-// Eight bytes from p, the first in the lowest byte, whatever the byte order.
-std::uint64_t load8(const unsigned char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  if constexpr (std::endian::native == std::endian::big) {
-    std::uint64_t swapped = 0;
-    for (int i = 0; i < 8; ++i, w >>= 8) swapped = (swapped << 8) | (w & 0xFF);
-    w = swapped;
-  }
-  return w;
-}
 
 // The bytes from p to end, at most eight, zero beyond end. Reads only inside
 // a text of eight bytes or more: with fewer left it takes the last eight of
@@ -53,10 +42,6 @@ std::uint64_t load_up_to8(const unsigned char* p, const unsigned char* end) {
   if (left <= 0) return 0;
   return load8(end - 8) >> (8 * (8 - left));
 }
-
-// The bytes of w as digit values: '0' .. '9' become 0 .. 9, every other
-// byte something from 10 up.
-std::uint64_t digit_values(std::uint64_t w) { return w ^ bytes_of('0'); }
 
 constexpr unsigned point_value = '.' ^ '0';
 
@@ -70,16 +55,6 @@ constexpr unsigned point_value = '.' ^ '0';
 std::uint64_t non_digits(std::uint64_t v) { return ((v + bytes_of(0x76)) | v) & bytes_of(0x80); }
 
 int first_marked_byte(std::uint64_t marks) { return std::countr_zero(marks) >> 3; }
-
-// The integer of the eight digit values of v, the last in the top byte:
-// neighbours combine in pairs, pairs in fours, fours in eights.
-std::uint32_t digits_value(std::uint64_t v) {
-  v = v * 10 + (v >> 8);
-  v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-       (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
-      32;
-  return static_cast<std::uint32_t>(v);
-}
 
 // The integer of the first n (1 to 8) digit values of v: they move to the
 // top so that the bytes below them read as leading zeros. The shift is
@@ -265,50 +240,10 @@ bool scan_plain(const unsigned char* p, const unsigned char* end, int k, unsigne
   return true;
 }
 
-// The columns of the common field: the width every table of a data file
-// is written in.
-constexpr std::size_t common_width = 11;
+}  // namespace
 
-// The common field, ` 1.234567+6`: a blank or a sign, one digit, the point,
-// six digits, a bare sign and one exponent digit. It is a plain field whose
-// rule is the plain path's, only settled by one test of its layout: M is
-// its seven digits (below 10^7, exact in a double), six of them after the
-// point, and the exponent E (0 to 9, signed) is written, so k and d play no
-// part; e = E - 6 lies in -15 .. 3, where no range check can trigger and
-// the table holds 10^e. The two words overlap: bytes 0 to 7 and 3 to 10.
-// The eight digits (byte 1, bytes 3 to 8, and the exponent digit, byte 10)
-// are gathered into one word, the exponent digit in its lowest byte, and
-// tested at once. Returns false, having stored nothing, for any other
-// layout.
-[[gnu::always_inline]] inline bool scan_common(const unsigned char* p, float* result,
-                                             scan_status* status) {
-  const std::uint64_t head = load8(p);
-  const std::uint64_t tail = load8(p + 3);
-  const std::uint64_t v = digit_values((tail << 16) | (head & 0xFF00u) | (tail >> 56));
-  // Bit 7 set in every byte that is not a digit value (0 .. 9): the low
-  // seven bits plus 0x76 reach bit 7 from 10 up and cannot carry, and a byte
-  // with bit 7 set is marked by it.
-  const std::uint64_t marks = (v | ((v & bytes_of(0x7F)) + bytes_of(0x76))) & bytes_of(0x80);
-  const auto lead = static_cast<unsigned>(head & 0xFF);
-  const auto exponent_sign = static_cast<unsigned>((tail >> 48) & 0xFF);
-  if (marks != 0 || ((head >> 16) & 0xFF) != '.' || !is_sign(exponent_sign) ||
-      (lead != ' ' && !is_sign(lead))) {
-    return false;
-  }
-  const std::uint32_t m = digits_value(v & ~std::uint64_t{0xFF});
-  const int magnitude = static_cast<int>(v & 0xFF);
-  const int e = (exponent_sign == '-' ? -magnitude : magnitude) - 6;
-  // M x 10^e is zero or lies between 10^-15 and 10^10, inside the normal
-  // range of a single.
-  *status = narrow_normal(static_cast<double>(m) * pow10_nearest(e), lead == '-', result);
-  return true;
-}
-
-// Every field but the common one: the plain path, then the general scan.
-// Kept out of line, so that the common field's path does not carry the
-// registers and the frame of the plain one.
-[[gnu::noinline]] scan_status scan_other_field(const char* text, std::size_t length, int k,
-                                               unsigned d, std::uint32_t options, float* result) {
+scan_status scan_other_field(const char* text, std::size_t length, int k, unsigned d,
+                             std::uint32_t options, float* result) {
   if (length >= 8) {
     scan_status status = scan_status::ok;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
@@ -320,16 +255,4 @@ constexpr std::size_t common_width = 11;
   return scan_real_general(text, length, k, d, options, result);
 }
 
-}  // namespace
-
-scan_status scan_real_field(const char* text, std::size_t length, int k, unsigned d,
-                            std::uint32_t options, float* result) {
-  scan_status status = scan_status::ok;
-  if (length == common_width &&
-      scan_common(reinterpret_cast<const unsigned char*>(text), result, &status)) {
-    return status;
-  }
-  return scan_other_field(text, length, k, d, options, result);
-}
-
-}  // namespace fmtio::convert
+}  // namespace convert

@@ -7,13 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fmtio/convert/status.h"
+#include "convert/status.h"
 
-namespace fmtio::convert {
+namespace convert {
 
 // The field as an input statement scans it: length 0 gives +0.0 and ok
-// without scanning; a plain field takes the short path (real_scan_plain);
-// every other text the general scan. Reports ok or failed; *result is
+// without scanning; the common 11-column field is read at once, a plain
+// field takes the short path; every other text the general scan. Reports ok or failed; *result is
 // always stored.
 scan_status scan_real_field(const char* text, std::size_t length, int k, unsigned d,
                             std::uint32_t options, float* result);
@@ -24,4 +24,4 @@ scan_status scan_real_field(const char* text, std::size_t length, int k, unsigne
 scan_status scan_real_general(const char* text, std::size_t length, int k, unsigned d,
                               std::uint32_t options, float* result);
 
-}  // namespace fmtio::convert
+}  // namespace convert

@@ -17,8 +17,8 @@
 #include <cfloat>
 #include <cstdint>
 
-#include "fmtio/convert/pow10_table.h"
-#include "fmtio/convert/status.h"
+#include "pow10_table.h"
+#include "convert/status.h"
 
 static_assert(FLT_EVAL_METHOD == 0, "the real scanner needs double arithmetic evaluated in double");
 #if defined(__FAST_MATH__) || defined(_M_FP_FAST)
@@ -28,7 +28,7 @@ static_assert(FLT_EVAL_METHOD == 0, "the real scanner needs double arithmetic ev
 #pragma STDC FP_CONTRACT OFF
 #endif
 
-namespace fmtio::convert::real_steps {
+namespace convert::real_steps {
 
 inline constexpr std::uint32_t sign_bit = 0x80000000u;
 inline constexpr std::uint32_t infinity_bits = 0x7F800000u;
@@ -108,4 +108,4 @@ inline scan_status narrow(double x, bool negative, float* result) {
   return store(result, q | sign_of(negative), scan_status::ok);
 }
 
-}  // namespace fmtio::convert::real_steps
+}  // namespace convert::real_steps

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace fmtio::convert::detail {
+namespace convert::detail {
 
 struct digit_pair_table {
   char pair[100][2];
@@ -25,4 +25,4 @@ inline constexpr digit_pair_table digit_pairs = make_digit_pairs();
 // Writes the two digits of n (below 100) to dest[0..1].
 inline void put_digit_pair(char* dest, unsigned n) { std::memcpy(dest, digit_pairs.pair[n], 2); }
 
-}  // namespace fmtio::convert::detail
+}  // namespace convert::detail

@@ -1,0 +1,73 @@
+// The entry point of a real field: what an input statement calls for every
+// exponent-field item. The field of the data files' own 11-column layout
+// comes first, recognised by one test of two overlapping words and read at
+// once; every other field goes to the plain path and, behind it, the
+// general scan (real_scan_plain.cpp). The common field's rule is the plain
+// path's, so the bits are the same whichever path reads it.
+#include <cstddef>
+#include <cstdint>
+
+#include "convert/real_scan.h"
+#include "real_scan_plain.h"
+#include "real_scan_steps.h"
+#include "text_words.h"
+
+namespace convert {
+
+namespace {
+
+using namespace real_steps;
+using namespace text_words;
+
+// The columns of the common field: the width every table of a data file
+// is written in.
+constexpr std::size_t common_width = 11;
+
+// The common field, ` 1.234567+6`: a blank or a sign, one digit, the point,
+// six digits, a bare sign and one exponent digit. It is a plain field whose
+// rule is the plain path's, only settled by one test of its layout: M is
+// its seven digits (below 10^7, exact in a double), six of them after the
+// point, and the exponent E (0 to 9, signed) is written, so k and d play no
+// part; e = E - 6 lies in -15 .. 3, where no range check can trigger and
+// the table holds 10^e. The two words overlap: bytes 0 to 7 and 3 to 10.
+// The eight digits (byte 1, bytes 3 to 8, and the exponent digit, byte 10)
+// are gathered into one word, the exponent digit in its lowest byte, and
+// tested at once. Returns false, having stored nothing, for any other
+// layout.
+[[gnu::always_inline]] inline bool scan_common(const unsigned char* p, float* result,
+                                             scan_status* status) {
+  const std::uint64_t head = load8(p);
+  const std::uint64_t tail = load8(p + 3);
+  const std::uint64_t v = digit_values((tail << 16) | (head & 0xFF00u) | (tail >> 56));
+  // Bit 7 set in every byte that is not a digit value (0 .. 9): the low
+  // seven bits plus 0x76 reach bit 7 from 10 up and cannot carry, and a byte
+  // with bit 7 set is marked by it.
+  const std::uint64_t marks = (v | ((v & bytes_of(0x7F)) + bytes_of(0x76))) & bytes_of(0x80);
+  const auto lead = static_cast<unsigned>(head & 0xFF);
+  const auto exponent_sign = static_cast<unsigned>((tail >> 48) & 0xFF);
+  if (marks != 0 || ((head >> 16) & 0xFF) != '.' || !is_sign(exponent_sign) ||
+      (lead != ' ' && !is_sign(lead))) {
+    return false;
+  }
+  const std::uint32_t m = digits_value(v & ~std::uint64_t{0xFF});
+  const int magnitude = static_cast<int>(v & 0xFF);
+  const int e = (exponent_sign == '-' ? -magnitude : magnitude) - 6;
+  // M x 10^e is zero or lies between 10^-15 and 10^10, inside the normal
+  // range of a single.
+  *status = narrow_normal(static_cast<double>(m) * pow10_nearest(e), lead == '-', result);
+  return true;
+}
+
+}  // namespace
+
+scan_status scan_real_field(const char* text, std::size_t length, int k, unsigned d,
+                            std::uint32_t options, float* result) {
+  scan_status status = scan_status::ok;
+  if (length == common_width &&
+      scan_common(reinterpret_cast<const unsigned char*>(text), result, &status)) {
+    return status;
+  }
+  return scan_other_field(text, length, k, d, options, result);
+}
+
+}  // namespace convert
