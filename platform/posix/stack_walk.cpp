@@ -26,9 +26,9 @@
 #elif defined(__APPLE__)
 #include <mach/mach.h>
 #define RELERR_READ_BY_MACH_VM 1
-#else
-#include <fcntl.h>
 #endif
+#include <cerrno>
+#include <fcntl.h>
 
 #include <cstdint>
 #include <cstring>
@@ -45,22 +45,23 @@ namespace {
 // Reads machine words of this process's memory without touching them: a
 // word that the system cannot read is 0. Linux reads the process's own
 // memory as a debugger would; macOS copies it through the task's virtual
-// memory service; elsewhere the words pass through a pipe, whose write
-// reports an unreadable buffer (EFAULT) instead of faulting. Every one of
-// these is safe in a signal handler.
+// memory service; elsewhere, and on a Linux that refuses the debugger's
+// read (a user-mode emulator, a system-call filter), the words pass through
+// a pipe, whose write reports an unreadable buffer (EFAULT) instead of
+// faulting. Every one of these is safe in a signal handler.
 class word_reader {
  public:
   // A reader that is not `wanted` is never asked and takes nothing.
   explicit word_reader(bool wanted) {
-#if !defined(RELERR_READ_BY_PROCESS_VM) && !defined(RELERR_READ_BY_MACH_VM)
+#if defined(RELERR_READ_BY_MACH_VM)
+    (void)wanted;
+#else
     if (!wanted) return;
     if (::pipe(pipe_) != 0) {
       pipe_[0] = pipe_[1] = -1;
       return;
     }
     for (int fd : pipe_) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-#else
-    (void)wanted;
 #endif
   }
   ~word_reader() {
@@ -73,27 +74,44 @@ class word_reader {
   std::uintptr_t word_at(std::uintptr_t at) const {
     std::uintptr_t word = 0;
 #if defined(RELERR_READ_BY_PROCESS_VM)
-    iovec local{&word, sizeof word};
-    iovec remote{reinterpret_cast<void*>(at), sizeof word};
-    if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) != static_cast<ssize_t>(sizeof word)) word = 0;
+    if (!vm_read_refused_) {
+      iovec local{&word, sizeof word};
+      iovec remote{reinterpret_cast<void*>(at), sizeof word};
+      const ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+      if (got == static_cast<ssize_t>(sizeof word)) return word;
+      if (got >= 0 || errno == EFAULT) return 0;
+      vm_read_refused_ = true;
+    }
+    return word_through_pipe(at);
 #elif defined(RELERR_READ_BY_MACH_VM)
     vm_size_t got = 0;
     if (vm_read_overwrite(mach_task_self(), static_cast<vm_address_t>(at), sizeof word,
                           reinterpret_cast<vm_address_t>(&word), &got) != KERN_SUCCESS ||
         got != sizeof word)
       word = 0;
+    return word;
 #else
+    return word_through_pipe(at);
+#endif
+  }
+
+ private:
+#if !defined(RELERR_READ_BY_MACH_VM)
+  std::uintptr_t word_through_pipe(std::uintptr_t at) const {
+    std::uintptr_t word = 0;
     if (pipe_[1] < 0) return 0;
     const ssize_t put = ::write(pipe_[1], reinterpret_cast<const void*>(at), sizeof word);
     // A part that did pass is taken back out, so that the pipe stays empty.
     if (put > 0 && ::read(pipe_[0], &word, static_cast<std::size_t>(put)) != put) word = 0;
     if (put != static_cast<ssize_t>(sizeof word)) word = 0;
-#endif
     return word;
   }
+#endif
 
- private:
   int pipe_[2] = {-1, -1};
+#if defined(RELERR_READ_BY_PROCESS_VM)
+  mutable bool vm_read_refused_ = false;
+#endif
 };
 
 struct walk {

@@ -449,6 +449,8 @@ TEST(EventAndFailure, AnInterruptJustBeforeTheEndOfAPipedInputIsTheEnding) {
 // and their masks in /proc.
 TEST(Threads, TheProgramRunsOnOneThread) {
   if (e2e::program_is_windows()) GTEST_SKIP() << "Windows runs its console handler on a thread";
+  if (e2e::program_is_emulated())
+    GTEST_SKIP() << "a user-mode emulator runs threads of its own beside the program's";
   std::vector<long> own_threads;
   bool listed = false;
   const limited_run r = run_to_first_prompt(RLIM_INFINITY, [&](pid_t pid) {
