@@ -55,7 +55,7 @@ std::uint32_t resolve_file_name(connection* c, const char* file, std::size_t n, 
     // The console units take a file from the environment when it names one.
     // An empty value counts as unset, as on Windows, where a variable
     // cannot hold the empty text.
-    const char* value = runtime::env_value(input ? runtime::env_var::accept : runtime::env_var::type);
+    const char* value = runtime::env_value(input ? runtime::env_var::console_input_file : runtime::env_var::console_output_file);
     if (!value || *value == '\0') {
       const std::string_view name = input ? dn::console_input : dn::console_output;
       store_unit_name(c, name.data(), name.size());

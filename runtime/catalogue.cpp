@@ -1,7 +1,8 @@
 // The catalogue itself: one constant table of (id, text), in number order,
 // searched linearly. Besides the messages that the program can issue it
-// holds the four of the floating-point trap counts, which nothing in this
-// program enables, so they are never issued.
+// holds six that it never issues: 257 and 259, about unformatted and
+// direct-access units, which this program never connects, and the four of
+// the floating-point trap counts, which nothing in this program enables.
 // A number has exactly one severity; every text ends in CR LF.
 #include "runtime/catalogue.h"
 
@@ -56,8 +57,10 @@ constexpr message messages[] = {
     {S | 172, "Program Exception - exception code = 0x%lx (%ld)\r\n"},
     {E | 200, "program aborting due to %s event\r\n"},
     {S | 201, "Pentium fdiv flaw detected, please update the processor\r\n"},
+    // 257 and 259: never issued, no unit is unformatted or direct-access.
     {S | 257, "formatted I/O to unit open for unformatted transfers, unit %d, file %s\r\n"},
     {S | 259, "sequential-access I/O to unit open for direct access, unit %d, file %s\r\n"},
+    // 297-300: never issued, no floating-point trap is enabled.
     {I | 297, "%d floating invalid traps\r\n"},
     {I | 298, "%d floating overflow traps\r\n"},
     {I | 299, "%d floating divide-by-zero traps\r\n"},

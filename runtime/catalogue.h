@@ -30,7 +30,11 @@ const char* find_message(std::uint32_t id);
 // The full id of a message number (with its one severity), or 0 when none.
 std::uint32_t id_of(int number);
 
-// The messages that the input/output paths raise by name.
+// The messages that the program issues by name: those of the input/output
+// statements, of start-up (no memory, the division check), of a console
+// event, and the noncontinuable exception that the debug switch raises in
+// place of a severe end. The other exception messages are reached by their
+// system codes (runtime/processor_exceptions.h).
 namespace msg {
 inline constexpr std::uint32_t permission_denied = make_id(sev_severe, 9);
 inline constexpr std::uint32_t cannot_overwrite = make_id(sev_severe, 10);
@@ -54,9 +58,7 @@ inline constexpr std::uint32_t input_conversion = make_id(sev_severe, 64);
 inline constexpr std::uint32_t record_overflow = make_id(sev_severe, 66);
 inline constexpr std::uint32_t noncontinuable = make_id(sev_severe, 169);
 inline constexpr std::uint32_t interrupt_event = make_id(sev_error, 200);
-inline constexpr std::uint32_t fdiv_flaw = make_id(sev_severe, 201);
-inline constexpr std::uint32_t unformatted_unit = make_id(sev_severe, 257);
-inline constexpr std::uint32_t direct_access_unit = make_id(sev_severe, 259);
+inline constexpr std::uint32_t faulty_division = make_id(sev_severe, 201);
 }  // namespace msg
 
 }  // namespace runtime

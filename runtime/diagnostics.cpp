@@ -117,7 +117,7 @@ void issue_diagnostic(std::uint32_t id, int count, ...) {
   if (harness_hook != nullptr) harness_hook(id);
   run_exit_handler();
   if (switch_is_true(env_var::debugger_present)) platform::debug_break();
-  if (switch_is_true(env_var::plim_dump) || switch_is_true(env_var::quorvel_dump))
+  if (severe_end_aborts())
     platform::abort_process();
   platform::exit_process(id);
 }

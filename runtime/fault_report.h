@@ -1,7 +1,8 @@
 // The diagnostic of a processor exception, made on the path that a fault
 // takes: the faulting thread may hold any lock of the C library (inside the
 // allocator, inside the loader), so this path allocates nothing, takes no
-// lock of the system and formats with code of its own into static storage.
+// lock of the system and writes into static storage, formatting with code
+// of its own (only the long traceback, asked for by a switch, uses snprintf).
 // Kept apart from the ordinary diagnostics, whose buffers come from the heap.
 #pragma once
 

@@ -74,7 +74,7 @@ bool processor_exception_handler(std::uint32_t code) {
   write_exception_report(id, static_cast<long>(code & 0xFFFFu));
   if (!severe) platform::exit_now(normal_exit_status);
   if (switch_is_true(env_var::debugger_present)) platform::debug_break();
-  if (switch_is_true(env_var::plim_dump) || switch_is_true(env_var::quorvel_dump))
+  if (severe_end_aborts())
     platform::abort_process();
   platform::exit_now(id);
 }
