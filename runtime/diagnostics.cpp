@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/exception_codes.h"
 #include "runtime/catalogue.h"
 #include "runtime/console_events.h"
 #include "runtime/diagnostic_format.h"
@@ -24,9 +25,6 @@ namespace {
 
 constexpr std::size_t message_buffer_size = 16384;
 constexpr std::size_t system_text_size = 1024;
-// The code of the noncontinuable exception that FOR_GENERATE_DEBUG_EXCEPTION
-// raises in place of a severe diagnostic.
-constexpr std::uint32_t noncontinuable_code = 0xC0000025u;
 
 struct composed {
   char* buffer = nullptr;
@@ -107,7 +105,7 @@ void issue_diagnostic(std::uint32_t id, int count, ...) {
   if (switch_is_true(env_var::generate_debug_exception) && id != msg::noncontinuable &&
       traceback_context_ready()) {
     std::free(c.buffer);
-    platform::raise_noncontinuable(noncontinuable_code);
+    platform::raise_noncontinuable(platform::exception_code::noncontinuable_exception);
   }
   if (!traceback_disabled && c.full_size && traceback_context_ready())
     c.used += append_traceback(c.buffer + c.used, c.size - c.used, caller);
