@@ -38,7 +38,7 @@ void settle_device(connection* c, resolved_name* r) {
 
 }  // namespace
 
-std::uint32_t resolve_file_name(connection* c, const char* file, std::size_t n, resolved_name* r) {
+message_id resolve_file_name(connection* c, const char* file, std::size_t n, resolved_name* r) {
   r->open_needed = true;
   r->device = false;
   const char* text = file;
@@ -55,7 +55,8 @@ std::uint32_t resolve_file_name(connection* c, const char* file, std::size_t n, 
     // The console units take a file from the environment when it names one.
     // An empty value counts as unset, as on Windows, where a variable
     // cannot hold the empty text.
-    const char* value = runtime::env_value(input ? runtime::env_var::console_input_file : runtime::env_var::console_output_file);
+    const char* value =
+        runtime::env_value(input ? runtime::env_var::console_input_file : runtime::env_var::console_output_file);
     if (!value || *value == '\0') {
       const std::string_view name = input ? dn::console_input : dn::console_output;
       store_unit_name(c, name.data(), name.size());
@@ -64,7 +65,7 @@ std::uint32_t resolve_file_name(connection* c, const char* file, std::size_t n, 
       // A closed standard handle: the console is opened by its name.
       r->open_needed = c->handle == platform::invalid_handle;
       r->device = true;
-      return 0;
+      return message_id::none;
     }
     text = value;
     n = std::strlen(value);
@@ -91,7 +92,7 @@ std::uint32_t resolve_file_name(connection* c, const char* file, std::size_t n, 
       c->handle = platform::standard_handle(platform::std_stream::error);
     }
     settle_device(c, r);
-    return 0;
+    return message_id::none;
   }
   if (n > max_name_length) {
     // Only a name from the environment can be this long; the diagnostic
@@ -110,11 +111,11 @@ std::uint32_t resolve_file_name(connection* c, const char* file, std::size_t n, 
     std::size_t len = platform::full_path(typed, absolute, sizeof absolute);
     if (len >= 1 && len <= max_name_length) {
       store_unit_name(c, absolute, len);
-      return 0;
+      return message_id::none;
     }
   }
   store_unit_name(c, text, n);
-  return 0;
+  return message_id::none;
 }
 
 }  // namespace fmtio

@@ -56,11 +56,11 @@ inline constexpr std::size_t max_record_length = std::size_t{128} << 20;
 // (22 the record is longer than max_record_length or the buffer cannot
 // grow, 39 a read failure, the system code kept in the unit); end of file is
 // reported as such and the caller turns it into 24.
-get_result cut_record(connection* c, const byte_source& source, std::uint32_t* error);
+get_result cut_record(connection* c, const byte_source& source, message_id* error);
 
 // cut_record over the unit's handle: one byte per read for standard input
 // redirected from a file or a pipe, all the free buffer space otherwise.
-get_result next_input_record(connection* c, std::uint32_t* error);
+get_result next_input_record(connection* c, message_id* error);
 
 // skip_right on input: beyond the record end the position stays at the end
 // and the columns are counted as skipped.
@@ -163,9 +163,10 @@ inline bool convert_in_place(connection* c, const field& f, int k, const item& i
 }
 
 // Converts the field's text into the item by field kind, with the unit's
-// blank handling. Returns 0 or error id 64 (invalid text or out of range;
-// the item is then 0 for an integer and the scanner's result for a real).
-std::uint32_t convert_field(const connection* c, const field& f, int k, const char* text,
-                             std::size_t length, const item& it);
+// blank handling. Returns message_id::none or the input conversion error
+// (64: invalid text or out of range; the item is then 0 for an integer and
+// the scanner's result for a real).
+message_id convert_field(const connection* c, const field& f, int k, const char* text,
+                         std::size_t length, const item& it);
 
 }  // namespace fmtio

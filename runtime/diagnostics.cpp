@@ -35,7 +35,7 @@ struct composed {
 
 // The line in the full message buffer; without memory for it, in a buffer
 // of exactly the needed size; without that either, no buffer at all.
-composed compose(std::uint32_t id, const char* filled) {
+composed compose(message_id id, const char* filled) {
   composed c;
   if ((c.buffer = static_cast<char*>(std::calloc(message_buffer_size, 1))) != nullptr) {
     c.size = message_buffer_size;
@@ -51,14 +51,14 @@ composed compose(std::uint32_t id, const char* filled) {
   return c;
 }
 
-void write_composed(const composed& c, std::uint32_t id) {
+void write_composed(const composed& c, message_id id) {
   if (c.buffer != nullptr) {
     write_diagnostic_buffer(c.buffer, c.used);
     return;
   }
   // Out of memory twice over: only the number is written.
   char number[16];
-  int n = std::snprintf(number, sizeof number, "%d", number_of(id));
+  int n = std::snprintf(number, sizeof number, "%d", shown_number(id));
   if (n > 0) write_diagnostic_buffer(number, static_cast<std::size_t>(n));
 }
 
@@ -73,7 +73,7 @@ severe_hook set_severe_hook_for_harness(severe_hook hook) {
   return previous;
 }
 
-void issue_diagnostic(std::uint32_t id, int count, ...) {
+void issue_diagnostic(message_id id, int count, ...) {
   const void* caller = RUNTIME_RETURN_ADDRESS();
   const bool traceback_disabled = switch_is_true(env_var::disable_stack_trace);
 
@@ -117,10 +117,10 @@ void issue_diagnostic(std::uint32_t id, int count, ...) {
   if (switch_is_true(env_var::debugger_present)) platform::debug_break();
   if (severe_end_aborts())
     platform::abort_process();
-  platform::exit_process(id);
+  platform::exit_process(static_cast<std::uint32_t>(id));
 }
 
-bool failure_is_reported(std::uint32_t id) {
+bool failure_is_reported(message_id id) {
   if (severity_of(id) != sev_severe) return true;
   act_on_received_event();
   if (run_is_ending() && !this_thread_ends_the_run()) wait_for_the_end();

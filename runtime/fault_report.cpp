@@ -27,7 +27,7 @@ constexpr std::size_t report_size = 16384;
 
 // The catalogue text with its numeric inserts ("%lx", "%ld", "%d", "%x")
 // taken from `value`: the only inserts of the exception messages.
-void put_message_text(fixed_text& t, std::uint32_t id, long value) {
+void put_message_text(fixed_text& t, message_id id, long value) {
   const char* s = find_message(id);
   if (s == nullptr) s = message_not_found;
   while (*s != '\0') {
@@ -51,17 +51,14 @@ void put_message_text(fixed_text& t, std::uint32_t id, long value) {
 
 }  // namespace
 
-std::size_t compose_exception_line(std::uint32_t id, long low, char* out, std::size_t size) {
+std::size_t compose_exception_line(message_id id, long low, char* out, std::size_t size) {
   fixed_text t(out, size);
-  t.put(prefix_word(id));
-  t.put(" (");
-  t.decimal(number_of(id));
-  t.put("): ");
+  put_line_head(t, id);
   put_message_text(t, id, low);
   return t.used();
 }
 
-void write_exception_report(std::uint32_t id, long low) {
+void write_exception_report(message_id id, long low) {
   static char report[report_size];
   static platform::frame frames[verbose_traceback_frames];
   prepare_error_stream();
@@ -71,8 +68,8 @@ void write_exception_report(std::uint32_t id, long low) {
     traceback_options options;
     options.verbose = switch_is_true(env_var::enable_verbose_stack_trace);
     options.full_source = switch_is_true(env_var::full_source_file_spec);
-    const int count =
-        platform::walk_stack(frames, options.verbose ? verbose_traceback_frames : short_traceback_frames, options.verbose);
+    const int limit = options.verbose ? verbose_traceback_frames : short_traceback_frames;
+    const int count = platform::walk_stack(frames, limit, options.verbose);
     // A walk that the platform declines (a fault inside a library) gives none.
     if (count >= 0) {
       static platform::context_register registers[platform::max_context_registers];

@@ -25,7 +25,7 @@ namespace {
 
 struct exception_kind {
   std::uint32_t code;
-  std::uint32_t id;
+  message_id id;
 };
 
 namespace codes = platform::exception_code;
@@ -53,11 +53,11 @@ constexpr exception_kind exception_kinds[] = {
     {codes::float_underflow, make_id(sev_error, 74)},
 };
 
-constexpr std::uint32_t other_exception = make_id(sev_severe, 172);
+constexpr message_id other_exception = make_id(sev_severe, 172);
 
 }  // namespace
 
-std::uint32_t exception_message(std::uint32_t code) {
+message_id exception_message(std::uint32_t code) {
   for (const exception_kind& k : exception_kinds)
     if ((k.code & 0xFFFFu) == (code & 0xFFFFu)) return k.id;
   return other_exception;
@@ -65,7 +65,7 @@ std::uint32_t exception_message(std::uint32_t code) {
 
 bool processor_exception_handler(std::uint32_t code) {
   if (switch_is_true(env_var::ignore_exceptions)) return false;
-  const std::uint32_t id = exception_message(code);
+  const message_id id = exception_message(code);
   if (!claim_the_end()) wait_for_the_end();
   const bool severe = severity_of(id) == sev_severe;
   if (severe && id != msg::noncontinuable && switch_is_true(env_var::generate_debug_exception) &&
@@ -76,7 +76,7 @@ bool processor_exception_handler(std::uint32_t code) {
   if (switch_is_true(env_var::debugger_present)) platform::debug_break();
   if (severe_end_aborts())
     platform::abort_process();
-  platform::exit_now(id);
+  platform::exit_now(static_cast<std::uint32_t>(id));
 }
 
 }  // namespace runtime

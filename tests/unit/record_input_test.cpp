@@ -53,7 +53,7 @@ struct scripted_source {
 std::vector<std::string> all_records(unit_state& u, scripted_source& s, bool single_byte) {
   std::vector<std::string> out;
   for (int guard = 0; guard < 100; ++guard) {
-    std::uint32_t error = 0;
+    runtime::message_id error = runtime::message_id::none;
     get_result r = fmtio::cut_record(&u.c, s.source(single_byte), &error);
     if (r == get_result::end_of_file) break;
     if (r == get_result::failed) {
@@ -100,7 +100,7 @@ TEST(RecordCutting, RecordsAreCutInPlaceOutOfTheReadAhead) {
   unit_state u(64);
   scripted_source s;
   s.data = "ab\ncd\nef";
-  std::uint32_t error = 0;
+  runtime::message_id error = runtime::message_id::none;
   ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
   EXPECT_EQ(s.asks, std::vector<std::size_t>{64});
   ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
@@ -119,7 +119,7 @@ TEST(RecordCutting, BlockReadsAskForAllFreeSpaceAndTheBufferDoubles) {
   unit_state u(8);
   scripted_source s;
   s.data = "ab\ncdefghijklmnopqrstuvwxyz\nr\n";
-  std::uint32_t error = 0;
+  runtime::message_id error = runtime::message_id::none;
   ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
   EXPECT_EQ(u.record(), "ab");
   // "cdefg" moves to the start; the 3 free bytes, then each doubling's new
@@ -170,7 +170,7 @@ TEST(RecordCutting, SingleByteReadsTakeNothingAfterTheLineFeed) {
   unit_state u(4);
   scripted_source s;
   s.data = "name longer than the buffer\nrest";
-  std::uint32_t error = 0;
+  runtime::message_id error = runtime::message_id::none;
   ASSERT_EQ(fmtio::cut_record(&u.c, s.source(true), &error), get_result::record);
   EXPECT_EQ(u.record(), "name longer than the buffer");
   EXPECT_EQ(s.at, 28u);
@@ -198,7 +198,7 @@ TEST(RecordCutting, ReadFailuresKeepTheSystemCode) {
     s.fail_at_end = true;
     s.code = 1234;
     s.cls = r.cls;
-    std::uint32_t error = 0;
+    runtime::message_id error = runtime::message_id::none;
     EXPECT_EQ(fmtio::cut_record(&u.c, s.source(true, r.standard_input), &error), r.result);
     EXPECT_EQ(u.c.system_error, 1234u);
     if (r.result == get_result::failed) {
@@ -253,7 +253,7 @@ TEST(RecordCutting, ALineLongerThanTheLongestRecordIsTooLongAsSoonAsItPassesTheL
                                     << " single_byte " << r.single_byte);
     unit_state u(8192);
     long_line_source s{r.length, r.tail};
-    std::uint32_t error = 0;
+    runtime::message_id error = runtime::message_id::none;
     const get_result got = fmtio::cut_record(&u.c, s.source(r.single_byte), &error);
     EXPECT_LE(u.c.capacity, most + 2);
     EXPECT_LE(s.delivered, most + 2 + r.tail.size());
@@ -273,7 +273,7 @@ struct record_at {
   scripted_source s;
   explicit record_at(const std::string& text) {
     s.data = text + "\n";
-    std::uint32_t error = 0;
+    runtime::message_id error = runtime::message_id::none;
     EXPECT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), get_result::record);
   }
   std::size_t column() const { return u.c.position - u.c.record_start; }
@@ -322,7 +322,7 @@ TEST(FieldInput, SkippingBeyondTheEndKeepsCountingAndANewRecordResetsIt) {
   fmtio::skip_right_input(&at.u.c, 5);
   EXPECT_EQ(at.column(), 40u);
   EXPECT_EQ(at.u.c.skipped_beyond, 20u);
-  std::uint32_t error = 0;
+  runtime::message_id error = runtime::message_id::none;
   ASSERT_EQ(fmtio::cut_record(&at.u.c, at.s.source(false), &error), get_result::record);
   EXPECT_EQ(at.column(), 0u);
   EXPECT_EQ(at.u.c.skipped_beyond, 0u);
@@ -334,10 +334,11 @@ TEST(FieldInput, ConversionFailuresAndWhatTheItemHolds) {
   const fmtio::field e11{fmtio::format_kind::exponent_field, 11, 4, 0};
   struct int_row {
     std::string text;
-    std::uint32_t error;
+    runtime::message_id error;
     std::int32_t value;
   };
-  for (const int_row& r : {int_row{"   1 2", 0, 12}, int_row{"\t12", runtime::msg::input_conversion, 0},
+  for (const int_row& r : {int_row{"   1 2", runtime::message_id::none, 12},
+                           int_row{"\t12", runtime::msg::input_conversion, 0},
                            int_row{"99999999999", runtime::msg::input_conversion, 0}}) {
     SCOPED_TRACE(r.text);
     std::int32_t v = -1;
@@ -351,7 +352,7 @@ TEST(FieldInput, ConversionFailuresAndWhatTheItemHolds) {
   EXPECT_EQ(fmtio::convert_field(&at.u.c, e11, 1, huge.data(), huge.size(), fmtio::item::read_real(f)),
             runtime::msg::input_conversion);
   EXPECT_NE(f, -1.0f) << "the scanner's result is stored";
-  EXPECT_EQ(fmtio::convert_field(&at.u.c, e11, 1, "", 0, fmtio::item::read_real(f)), 0u);
+  EXPECT_EQ(fmtio::convert_field(&at.u.c, e11, 1, "", 0, fmtio::item::read_real(f)), runtime::message_id::none);
   EXPECT_EQ(f, 0.0f);
   EXPECT_FALSE(std::signbit(f));
   std::int32_t n = 0;
