@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "platform/platform.h"
+#include "runtime/env_names.h"
 
 namespace app {
 namespace {
@@ -28,21 +30,69 @@ constexpr char usage_text[] =
     "FOR_DISABLE_STACK_TRACE=1), and the diagnostic's number as status (its\n"
     "message id on Windows).\n"
     "\n"
-    "Environment (all optional):\n"
-    "  FOR_ACCEPT=FILE               read the two names from FILE\n"
-    "  FOR_TYPE=FILE                 write the prompts to FILE (NUL: nowhere)\n"
-    "  FORT0=FILE                    append the error stream to FILE\n"
-    "  FOR_DIAGNOSTIC_LOG_FILE=FILE  also append each diagnostic to FILE\n"
-    "  FOR_DISABLE_STACK_TRACE=1     no traceback after a diagnostic\n"
-    "  RELERR_SHOW_WHERE=1           after a failure reading a record, one more\n"
-    "                                line \"relerr: where: ...\": the line number,\n"
-    "                                the field's columns and text as read, or\n"
-    "                                where the file ended and the lines missing\n"
-    "  FOR_DISABLE_DIAGNOSTIC_DISPLAY, FOR_ENABLE_VERBOSE_STACK_TRACE,\n"
-    "  FOR_FULL_SRC_FILE_SPEC, FOR_GENERATE_DEBUG_EXCEPTION, FOR_NOERROR_DIALOGS,\n"
-    "  FOR_RUN_FLAWED_PENTIUM, FOR_IGNORE_EXCEPTIONS, FOR__IS_DEBUGGER_PRESENT,\n"
-    "  plim_dump_flag, quorvel_dump_flag: switches, see the manual\n"
-    "\n";
+    "Environment (all optional):\n";
+
+// The environment part of the usage, with the variables' names from the one
+// list: those with a value to give, one a line (a longer description goes on
+// under its first line), then the other switches, filled into lines that fit
+// the usage's width.
+struct described_variable {
+  runtime::env_var var;
+  const char* value;
+  const char* what;  // lines separated by '\n'
+};
+constexpr described_variable described_variables[] = {
+    {runtime::env_var::console_input_file, "FILE", "read the two names from FILE"},
+    {runtime::env_var::console_output_file, "FILE", "write the prompts to FILE (NUL: nowhere)"},
+    {runtime::env_var::error_stream_file, "FILE", "append the error stream to FILE"},
+    {runtime::env_var::diagnostic_log_file, "FILE", "also append each diagnostic to FILE"},
+    {runtime::env_var::disable_stack_trace, "1", "no traceback after a diagnostic"},
+    {runtime::env_var::show_where, "1",
+     "after a failure reading a record, one more\n"
+     "line \"relerr: where: ...\": the line number,\n"
+     "the field's columns and text as read, or\n"
+     "where the file ended and the lines missing"},
+};
+constexpr runtime::env_var other_switches[] = {
+    runtime::env_var::disable_diagnostic_display, runtime::env_var::enable_verbose_stack_trace,
+    runtime::env_var::full_source_file_spec,      runtime::env_var::generate_debug_exception,
+    runtime::env_var::no_error_dialogs,           runtime::env_var::run_flawed_divider,
+    runtime::env_var::ignore_exceptions,          runtime::env_var::debugger_present,
+    runtime::env_var::severe_end_aborts,          runtime::env_var::severe_end_aborts_too,
+};
+static_assert(std::size(described_variables) + std::size(other_switches) == std::size(runtime::env_var_names),
+              "the usage names every variable");
+constexpr int described_name_width = 30;
+constexpr std::size_t usage_width = 79;
+constexpr char switches_end[] = ": switches, see the manual";
+
+void write_environment_part() {
+  for (const described_variable& d : described_variables) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s=%s", runtime::env_name(d.var), d.value);
+    std::printf("  %-*s", described_name_width, name);
+    for (const char* c = d.what; *c; ++c) {
+      if (*c == '\n') std::printf("\n  %*s", described_name_width, "");
+      else std::fputc(*c, stdout);
+    }
+    std::fputs("\n", stdout);
+  }
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < std::size(other_switches); ++i) {
+    const bool last = i + 1 == std::size(other_switches);
+    const char* name = runtime::env_name(other_switches[i]);
+    const char* after = last ? switches_end : ",";
+    const std::size_t width = std::strlen(name) + std::strlen(after);
+    if (column > 0 && column + 1 + width > usage_width) {
+      std::fputs("\n", stdout);
+      column = 0;
+    }
+    std::fputs(column == 0 ? "  " : " ", stdout);
+    std::printf("%s%s", name, after);
+    column += (column == 0 ? 2 : 1) + width;
+  }
+  std::fputs("\n\n", stdout);
+}
 
 constexpr char version_text[] = "relerr " RELERR_VERSION "\n";
 
@@ -59,8 +109,11 @@ bool answer_command_line(int argc, const char* const* argv) {
   if (is(argv[1], "--version")) text = version_text;
   if (!text) return false;
   std::fputs(text, stdout);
-  // The usage ends on where this platform keeps the manual.
-  if (text == usage_text) std::fputs(platform::manual_location_line(), stdout);
+  // The usage ends on the environment and where this platform keeps the manual.
+  if (text == usage_text) {
+    write_environment_part();
+    std::fputs(platform::manual_location_line(), stdout);
+  }
   std::fflush(stdout);
   return true;
 }

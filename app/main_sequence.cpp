@@ -104,9 +104,10 @@ void read_table(fmtio::statement_context& ctx, std::int64_t n, point_array& seco
 }  // namespace
 
 void main_sequence() {
-  runtime::check_divider_defect();
-  // The reentrancy mode "none" that the program asks for here is the only
-  // mode the run-time has: there is nothing to set.
+  runtime::check_floating_division();
+  // No reentrancy mode is set here: the statements run on this thread only,
+  // and what another thread may do at the same time (end the run on a
+  // console event) is kept apart by the unit claims and the I/O gate.
 
   fmtio::statement_context ctx;
   prompt(ctx, input_prompt, sizeof input_prompt - 1);

@@ -27,7 +27,7 @@ void apply(after_failure then, connection* c) {
 
 }  // namespace
 
-int fail_statement(after_failure then, std::uint32_t id, connection* c) {
+error_number fail_statement(after_failure then, message_id id, connection* c) {
   // The name as the unit has it now: a reset below frees it. A second
   // statement on a busy unit shows none, since the unit is another's.
   char name[max_name_length + 1];
@@ -43,14 +43,14 @@ int fail_statement(after_failure then, std::uint32_t id, connection* c) {
   if (id == runtime::msg::output_conversion && c && c->options.overflow_without_message) {
     c->system_error = 0;
     if (then == after_failure::release) release_unit(c);
-    return static_cast<int>(id & 0xFFFFu);
+    return runtime::number_of(id);
   }
   if (!runtime::failure_is_reported(id)) {
     if (c) {
       c->system_error = 0;
       apply(then, c);
     }
-    return static_cast<int>(id & 0xFFFFu);
+    return runtime::number_of(id);
   }
   if (c && c->system_error != 0) {
     runtime::write_system_text_line(c->system_error);
@@ -58,7 +58,7 @@ int fail_statement(after_failure then, std::uint32_t id, connection* c) {
   }
   if (c) apply(then, c);
   runtime::issue_diagnostic(id, 2, static_cast<int>(unit), name);
-  return static_cast<int>(id & 0xFFFFu);
+  return runtime::number_of(id);
 }
 
 }  // namespace fmtio

@@ -65,8 +65,8 @@ bool take_field(connection* c, std::uint32_t w, bool comma_ends, char* spare,
   return true;
 }
 
-std::uint32_t convert_field(const connection* c, const field& f, int scale, const char* text,
-                             std::size_t length, const item& it) {
+message_id convert_field(const connection* c, const field& f, int scale, const char* text,
+                          std::size_t length, const item& it) {
   convert::scan_status status = convert::scan_status::ok;
   switch (f.kind) {
     case format_kind::integer_field: {
@@ -83,7 +83,7 @@ std::uint32_t convert_field(const connection* c, const field& f, int scale, cons
       std::memcpy(it.address, text, length);
       break;
   }
-  return status == convert::scan_status::ok ? 0 : runtime::msg::input_conversion;
+  return status == convert::scan_status::ok ? message_id::none : runtime::msg::input_conversion;
 }
 
 }  // namespace fmtio

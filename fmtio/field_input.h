@@ -116,9 +116,10 @@ inline bool convert_in_place(connection* c, const field& f, int scale, const ite
 }
 
 // Converts the field's text into the item by field kind, with the unit's
-// blank handling. Returns 0 or error id 64 (invalid text or out of range;
-// the item is then 0 for an integer and the scanner's result for a real).
-std::uint32_t convert_field(const connection* c, const field& f, int scale, const char* text,
-                             std::size_t length, const item& it);
+// blank handling. Returns message_id::none or the input conversion error
+// (64: invalid text or out of range; the item is then 0 for an integer and
+// the scanner's result for a real).
+message_id convert_field(const connection* c, const field& f, int scale, const char* text,
+                          std::size_t length, const item& it);
 
 }  // namespace fmtio

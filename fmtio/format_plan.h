@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "fmtio/format.h"
+#include "runtime/catalogue.h"
 
 namespace fmtio {
 
@@ -79,22 +80,23 @@ inline bool format_uses_left(const format_control& fc) { return fc.uses_left >= 
 // carried out through the statement's own effects: skip(n) moves the record
 // position n columns right, next_record() ends the record and begins the
 // next, loop() fails the statement with the format loop diagnostic. The two
-// return 0 or the error that ends the statement, and so does this.
+// return no_error or the error that ends the statement, and so does this.
 template <typename Skip, typename NextRecord, typename Loop>
-inline int format_take_step(format_control& fc, Skip skip, NextRecord next_record, Loop loop) {
+inline runtime::error_number format_take_step(format_control& fc, Skip skip, NextRecord next_record,
+                                              Loop loop) {
   if (format_uses_left(fc)) {
     --fc.uses_left;
-    return 0;
+    return runtime::no_error;
   }
   const format_step& step = format_next_step(fc);
   if (step.skip_before != 0) skip(step.skip_before);
   if (step.failure == loop_failure::before_record) return loop();
   if (step.new_record) {
-    if (int err = next_record()) return err;
+    if (runtime::error_number err = next_record()) return err;
     if (step.skip_after != 0) skip(step.skip_after);
   }
   if (step.failure == loop_failure::after_record) return loop();
-  return 0;
+  return runtime::no_error;
 }
 
 // The columns that the end of the item list skips: the control items before

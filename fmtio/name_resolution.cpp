@@ -73,7 +73,8 @@ bool find_name_source(connection* c, const char* file, std::size_t n, resolved_n
   // The console units take a file from the environment when it names one.
   // An empty value counts as unset, as on Windows, where a variable cannot
   // hold the empty text.
-  const char* value = runtime::env_value(input ? runtime::env_var::accept : runtime::env_var::type);
+  const char* value = runtime::env_value(input ? runtime::env_var::console_input_file
+                                               : runtime::env_var::console_output_file);
   if (!value || *value == '\0') {
     connect_console_default(c, input, r);
     return false;
@@ -104,7 +105,7 @@ bool resolve_device_name(connection* c, const name_text& name, resolved_name* r)
 
 // The last phase, for a name that is no device: made absolute when the
 // full-path service gives a path that fits, else kept as typed.
-std::uint32_t resolve_path_name(connection* c, const name_text& name) {
+message_id resolve_path_name(connection* c, const name_text& name) {
   const char* text = name.text;
   const std::size_t n = name.length;
   if (n > max_name_length) {
@@ -123,26 +124,26 @@ std::uint32_t resolve_path_name(connection* c, const name_text& name) {
     std::size_t len = platform::full_path(typed, absolute, sizeof absolute);
     if (len >= 1 && len <= max_name_length) {
       store_unit_name(c, absolute, len);
-      return 0;
+      return message_id::none;
     }
   }
   store_unit_name(c, text, n);
-  return 0;
+  return message_id::none;
 }
 
 }  // namespace
 
-std::uint32_t resolve_file_name(connection* c, const char* file, std::size_t n, resolved_name* r) {
+message_id resolve_file_name(connection* c, const char* file, std::size_t n, resolved_name* r) {
   r->open_needed = true;
   r->device = false;
   name_source source;
-  if (!find_name_source(c, file, n, r, &source)) return 0;
+  if (!find_name_source(c, file, n, r, &source)) return message_id::none;
   // The second phase: a typed name is taken to at most 256 characters, a
   // name from the environment whole.
   const name_text name = trim_file_name(
       source.text, source.length,
       source.from_environment ? static_cast<std::size_t>(-1) : max_name_length);
-  if (resolve_device_name(c, name, r)) return 0;
+  if (resolve_device_name(c, name, r)) return message_id::none;
   return resolve_path_name(c, name);
 }
 

@@ -21,6 +21,6 @@ struct resolved_name {
 // unit's record, its device kind and, for a standard handle, its handle. The
 // name is stored before anything is opened, so that every diagnostic shows
 // it. Returns 0 or an error id.
-std::uint32_t resolve_file_name(connection* c, const char* file, std::size_t n, resolved_name* r);
+message_id resolve_file_name(connection* c, const char* file, std::size_t n, resolved_name* r);
 
 }  // namespace fmtio

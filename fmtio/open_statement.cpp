@@ -20,7 +20,7 @@ namespace {
 // The mapping from the system's refusal of an open to the error number.
 struct error_mapping {
   platform::error_class refusal;
-  std::uint32_t id;
+  message_id id;
 };
 constexpr error_mapping open_errors[] = {
     {platform::error_class::file_not_found, runtime::msg::file_not_found},
@@ -38,7 +38,7 @@ constexpr error_mapping open_errors[] = {
 };
 
 // Any other code is an open failure whose system text is shown first.
-std::uint32_t map_open_error(connection* c, platform::sys_error code) {
+message_id map_open_error(connection* c, platform::sys_error code) {
   platform::error_class refusal = platform::classify(code);
   for (const auto& m : open_errors)
     if (m.refusal == refusal) return m.id;
@@ -50,7 +50,7 @@ std::uint32_t map_open_error(connection* c, platform::sys_error code) {
 // writes go) is an open failure with the system's own text for the query
 // that failed. Taking it for some kind would decide by chance whether an
 // old file is cut or its head overwritten.
-std::uint32_t refuse_undescribed(connection* c) {
+message_id refuse_undescribed(connection* c) {
   c->system_error = platform::last_error();
   return runtime::msg::open_failure;
 }
@@ -58,28 +58,29 @@ std::uint32_t refuse_undescribed(connection* c) {
 // Whether the first record written is to end the file after it: a disk
 // file is cut there, unless its writes all go to the end (standard output
 // appended to a log), where a cut would take away what other programs
-// appended in the meantime. 0 or an error id.
-std::uint32_t settle_truncation(connection* c) {
+// appended in the meantime. message_id::none or the failure.
+message_id settle_truncation(connection* c) {
   c->truncate_pending = false;
-  if (!c->disk_file) return 0;
+  if (!c->disk_file) return message_id::none;
   platform::set_last_error(0);
   const platform::write_mode mode = platform::write_mode_of(c->handle);
   if (mode == platform::write_mode::unknown) return refuse_undescribed(c);
   c->truncate_pending = mode == platform::write_mode::at_position;
-  return 0;
+  return message_id::none;
 }
 
 // The connection proper: the name resolved, the system open with the
 // read-only fallback, the kind of file, the defaults and the buffer.
-// Returns 0 or an error id; a handle opened here is left in the record,
-// whose reset closes it.
-std::uint32_t connect_unit(const char* file, std::size_t file_length, open_status status,
-                           connection* c) {
+// Returns message_id::none or the failure; a handle opened here is left in
+// the record, whose reset closes it.
+message_id connect_unit(const char* file, std::size_t file_length, open_status status,
+                        connection* c) {
   c->device_kind = device::none;
   c->console_by_statement = c->read_only = false;
   c->handle = platform::invalid_handle;
   resolved_name r{};
-  if (std::uint32_t err = resolve_file_name(c, file, file_length, &r)) return err;
+  if (message_id err = resolve_file_name(c, file, file_length, &r); err != message_id::none)
+    return err;
 
   {
     runtime::io_gate gate;
@@ -121,7 +122,7 @@ std::uint32_t connect_unit(const char* file, std::size_t file_length, open_statu
   }
 
   set_connection_defaults(c);
-  if (std::uint32_t err = settle_truncation(c)) return err;
+  if (message_id err = settle_truncation(c); err != message_id::none) return err;
   if (!ensure_capacity(c, static_cast<std::size_t>(c->buffer_size))) return runtime::msg::no_memory;
   c->ahead_start = c->ahead_count = 0;
   c->record_start = c->record_end = c->position = 0;
@@ -129,60 +130,50 @@ std::uint32_t connect_unit(const char* file, std::size_t file_length, open_statu
   c->lines_read = 0;
   c->connected = true;
   runtime::arm_exit_handler(close_all_units);
-  return 0;
+  return message_id::none;
 }
 
 }  // namespace
 
-int connect_by_default(connection* c, statement_kind kind) {
+error_number connect_by_default(connection* c, statement_kind kind) {
   // Sequential, formatted; a READ needs an existing file.
   const open_status status = kind == statement_kind::read ? open_status::old : open_status::unknown;
-  if (std::uint32_t err = connect_unit(nullptr, 0, status, c)) {
-    fail_statement(after_failure::reset_and_release, err, c);
-    return runtime::number_of(err);
-  }
-  return 0;
+  if (message_id err = connect_unit(nullptr, 0, status, c); err != message_id::none)
+    return fail_statement(after_failure::reset_and_release, err, c);
+  return no_error;
 }
 
-int claim_and_connect(std::int32_t unit, statement_kind kind, statement_options options,
-                      connection** out) {
+error_number claim_and_connect(std::int32_t unit, statement_kind kind, statement_options options,
+                               connection** out) {
   connection* c = nullptr;
-  if (int err = acquire_unit(unit, kind, &c)) {
-    fail_statement(after_failure::leave, runtime::id_of(err), c);
-    return err;
-  }
+  if (message_id err = acquire_unit(unit, kind, &c); err != message_id::none)
+    return fail_statement(after_failure::leave, err, c);
   c->options = options;
   *out = c;
   if (!c->connected) {
-    if (int err = connect_by_default(c, kind)) return err;
+    if (error_number err = connect_by_default(c, kind)) return err;
     // Connected on the console name by this very statement: its handle is
     // chosen for it as on every later one.
     pick_console_handle(c, kind);
   }
-  return 0;
+  return no_error;
 }
 
-int open_unit(std::int32_t unit, std::string_view name, open_status status,
-              statement_options options) {
+error_number open_unit(std::int32_t unit, std::string_view name, open_status status,
+                       statement_options options) {
   connection* c = nullptr;
-  if (int err = acquire_unit(unit, statement_kind::open, &c)) {
-    fail_statement(after_failure::leave, runtime::id_of(err), c);
-    return err;
-  }
+  if (message_id err = acquire_unit(unit, statement_kind::open, &c); err != message_id::none)
+    return fail_statement(after_failure::leave, err, c);
   c->options = options;
   if (c->connected) {
     // Re-opening a connected unit closes it first.
-    if (int err = close_unit(c)) {
-      fail_statement(after_failure::release, runtime::id_of(err), c);
-      return err;
-    }
+    if (message_id err = close_unit(c); err != message_id::none)
+      return fail_statement(after_failure::release, err, c);
   }
-  if (std::uint32_t err = connect_unit(name.data(), name.size(), status, c)) {
-    fail_statement(after_failure::reset_and_release, err, c);
-    return runtime::number_of(err);
-  }
+  if (message_id err = connect_unit(name.data(), name.size(), status, c); err != message_id::none)
+    return fail_statement(after_failure::reset_and_release, err, c);
   release_unit(c);
-  return 0;
+  return no_error;
 }
 
 }  // namespace fmtio

@@ -17,15 +17,15 @@ namespace fmtio {
 namespace {
 
 // The statement fails: it ends here, and a severe failure ends the process.
-int fail(statement_context& ctx, connection* c, std::uint32_t id) {
+error_number fail(statement_context& ctx, connection* c, message_id id) {
   ctx.clear();
   return fail_statement(after_failure::release, id, c);
 }
 
-int next_record(statement_context& ctx, connection* c) {
-  std::uint32_t error = 0;
+error_number next_record(statement_context& ctx, connection* c) {
+  message_id error = message_id::none;
   switch (next_input_record(c, &error)) {
-    case record_status::record: ++c->lines_read; return 0;
+    case record_status::record: ++c->lines_read; return no_error;
     case record_status::end_of_file:
       tell_end_of_file(ctx, c);
       return fail(ctx, c, runtime::msg::end_of_file);
@@ -40,8 +40,8 @@ int next_record(statement_context& ctx, connection* c) {
 // invalid. Kept out of the usual item's path: all are rare. A numeric field
 // that the scan in place refused fails here, if at all, so this is where a
 // failed field's location is told.
-[[gnu::noinline]] int transfer_copied(statement_context& ctx, connection* c, const field& f, int scale,
-                                      const item& it) {
+[[gnu::noinline]] error_number transfer_copied(statement_context& ctx, connection* c,
+                                               const field& f, int scale, const item& it) {
   const bool character = f.kind == format_kind::character_field;
   const std::uint32_t w =
       !character ? f.width : it.length > 0 ? static_cast<std::uint32_t>(it.length) : 0;
@@ -54,24 +54,24 @@ int next_record(statement_context& ctx, connection* c) {
     tell_field_location(c, start, c->buffer + start, c->record_end - start);
     return fail(ctx, c, runtime::msg::no_memory);
   }
-  std::uint32_t err = convert_field(c, f, scale, t.text, t.length, it);
-  if (err != 0) tell_field_location(c, start, t.text, t.length);
+  const message_id err = convert_field(c, f, scale, t.text, t.length, it);
+  if (err != message_id::none) tell_field_location(c, start, t.text, t.length);
   if (t.heap) std::free(t.heap);
-  if (err != 0) return fail(ctx, c, err);
-  return 0;
+  if (err != message_id::none) return fail(ctx, c, err);
+  return no_error;
 }
 
-int transfer_item(statement_context& ctx, connection* c, const item& it) {
+error_number transfer_item(statement_context& ctx, connection* c, const item& it) {
   format_control& fc = c->format;
   // A new step's skips and new record work on the input record.
-  if (int err = format_take_step(
+  if (error_number err = format_take_step(
           fc, [c](std::uint64_t n) { skip_right_input(c, n); }, [&] { return next_record(ctx, c); },
           [&] { return fail(ctx, c, runtime::msg::infinite_format_loop); }))
     return err;
   const format_step& step = *fc.step;
   if (!field_takes(step.f, it)) return fail(ctx, c, runtime::msg::type_mismatch);
   if (step.f.kind != format_kind::character_field && convert_in_place(c, step.f, step.scale, it))
-    return 0;
+    return no_error;
   return transfer_copied(ctx, c, step.f, step.scale, it);
 }
 
@@ -83,20 +83,20 @@ void end_statement(statement_context& ctx, connection* c) {
   ctx.clear();
 }
 
-int transfer_all(statement_context& ctx, items list, mark m) {
+error_number transfer_all(statement_context& ctx, items list, mark m) {
   connection* c = ctx.unit;
   for (const item& it : list)
-    if (int err = transfer_item(ctx, c, it)) return err;
+    if (error_number err = transfer_item(ctx, c, it)) return err;
   if (m == mark::end_of_list) end_statement(ctx, c);
-  return 0;
+  return no_error;
 }
 
 // Claims the unit, connects it by default on its first use and makes the
 // first record current.
-int begin_input(statement_context& ctx, std::int32_t unit, statement_options options,
-                const format_item* program, connection** out) {
+error_number begin_input(statement_context& ctx, std::int32_t unit, statement_options options,
+                         const format_item* program, connection** out) {
   connection* c = nullptr;
-  if (int err = claim_and_connect(unit, statement_kind::read, options, &c)) return err;
+  if (error_number err = claim_and_connect(unit, statement_kind::read, options, &c)) return err;
   // Format control starts before the first record is read, so that a
   // failure to read it knows the statement it belongs to.
   if (program) format_control_reset(c->format, program);
@@ -111,27 +111,27 @@ int begin_input(statement_context& ctx, std::int32_t unit, statement_options opt
 
 }  // namespace
 
-int read_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
-                   items first, mark m, statement_options options) {
+error_number read_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
+                            items first, mark m, statement_options options) {
   connection* c = nullptr;
   ctx.list_directed = false;
-  if (int err = begin_input(ctx, unit, options, program, &c)) return err;
+  if (error_number err = begin_input(ctx, unit, options, program, &c)) return err;
   return transfer_all(ctx, first, m);
 }
 
-int read_formatted_more(statement_context& ctx, items more, mark m) {
-  if (!ctx.unit) return 0;
+error_number read_formatted_more(statement_context& ctx, items more, mark m) {
+  if (!ctx.unit) return no_error;
   return transfer_all(ctx, more, m);
 }
 
-int read_list_directed(statement_context& ctx, std::int32_t unit, statement_options options) {
+error_number read_list_directed(statement_context& ctx, std::int32_t unit, statement_options options) {
   // The record is consumed without a byte of it being examined.
   connection* c = nullptr;
   ctx.list_directed = true;
-  if (int err = begin_input(ctx, unit, options, nullptr, &c)) return err;
+  if (error_number err = begin_input(ctx, unit, options, nullptr, &c)) return err;
   release_unit(c);
   ctx.clear();
-  return 0;
+  return no_error;
 }
 
 }  // namespace fmtio

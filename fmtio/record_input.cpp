@@ -40,7 +40,7 @@ void record_to(connection* c, std::size_t lf, std::size_t filled) {
 // Reads until the buffer holds a line feed, the source ends or fails. The
 // bytes held so far stand at the buffer's start.
 record_status read_record(connection* c, const byte_source& source, std::size_t held,
-                       std::uint32_t* error) {
+                          message_id* error) {
   for (;;) {
     if (held == c->capacity) {
       // Doubled, keeping the bytes held. Full at the largest size, it holds
@@ -106,7 +106,7 @@ read_outcome read_handle(void* context, char* into, std::size_t n) {
 
 }  // namespace
 
-record_status cut_record(connection* c, const byte_source& source, std::uint32_t* error) {
+record_status cut_record(connection* c, const byte_source& source, message_id* error) {
   const void* lf = c->ahead_count > 0
                        ? std::memchr(c->buffer + c->ahead_start, line_feed, c->ahead_count)
                        : nullptr;
@@ -142,7 +142,7 @@ record_status cut_record(connection* c, const byte_source& source, std::uint32_t
   return record_status::record;
 }
 
-record_status next_input_record(connection* c, std::uint32_t* error) {
+record_status next_input_record(connection* c, message_id* error) {
   // Asked of the system only for a standard handle: this runs per record.
   // A kind the system cannot tell is read a byte at a time, which takes
   // nothing beyond the line.

@@ -52,10 +52,10 @@ inline constexpr std::size_t max_record_length = std::size_t{128} << 20;
 // (22 the record is longer than max_record_length or the buffer cannot
 // grow, 39 a read failure, the system code kept in the unit); end of file is
 // reported as such and the caller turns it into 24.
-record_status cut_record(connection* c, const byte_source& source, std::uint32_t* error);
+record_status cut_record(connection* c, const byte_source& source, message_id* error);
 
 // cut_record over the unit's handle: one byte per read for standard input
 // redirected from a file or a pipe, all the free buffer space otherwise.
-record_status next_input_record(connection* c, std::uint32_t* error);
+record_status next_input_record(connection* c, message_id* error);
 
 }  // namespace fmtio

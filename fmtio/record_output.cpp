@@ -69,7 +69,7 @@ bool end_pending_file(connection* c, Sink& sink) {
 // affair (a shell's >> appends whatever the position says), so such a file
 // is ended where the first record ended.
 template <typename Sink>
-std::uint32_t put_record_to(connection* c, Sink& sink, bool end_after) {
+message_id put_record_to(connection* c, Sink& sink, bool end_after) {
   const std::size_t length = static_cast<std::size_t>(c->written_length);
   if (length + 4 > c->capacity && !add_blank_columns(c, 512) && !add_blank_columns(c, 4))
     return runtime::msg::record_overflow;
@@ -82,7 +82,7 @@ std::uint32_t put_record_to(connection* c, Sink& sink, bool end_after) {
   ++c->record_count;
   // Beyond the record and its CR LF the area is as blank as it was begun.
   c->clean_from = static_cast<std::int64_t>(length) + 3;
-  return 0;
+  return message_id::none;
 }
 
 // A byte_sink in the shape put_record_to calls.
@@ -143,16 +143,16 @@ bool extend_record_area(connection* c, std::int64_t w) {
   return add_blank_columns(c, grow);
 }
 
-std::uint32_t put_record(connection* c, const byte_sink& sink) {
+message_id put_record(connection* c, const byte_sink& sink) {
   called_sink k{sink};
   return put_record_to(c, k, sink.end_after);
 }
 
-std::uint32_t write_record(connection* c) {
+message_id write_record(connection* c) {
   // The run cannot end between the bytes of one record.
   runtime::io_gate gate;
   counted_handle k{c, 0};
-  const std::uint32_t err = put_record_to(c, k, platform::is_standard_handle(c->handle));
+  const message_id err = put_record_to(c, k, platform::is_standard_handle(c->handle));
   // A disk that fills up in the middle of a record has taken part of it; the
   // record is lost whole, so that part is taken back out of the file, which
   // then ends after the last whole record.

@@ -46,9 +46,9 @@ inline bool room_for(connection* c, std::int64_t w) {
 // written when that fails (with end_after: ended after the record written).
 // Returns 0 or an error id (66 no room for the terminator, 38 the
 // truncation or the write failed, the system code kept in the unit).
-std::uint32_t put_record(connection* c, const byte_sink& sink);
+message_id put_record(connection* c, const byte_sink& sink);
 
 // put_record over the unit's handle.
-std::uint32_t write_record(connection* c);
+message_id write_record(connection* c);
 
 }  // namespace fmtio

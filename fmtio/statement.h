@@ -15,8 +15,16 @@
 #include <string_view>
 
 #include "fmtio/format.h"
+#include "runtime/catalogue.h"
 
 namespace fmtio {
+
+// A failure inside the input/output paths is the message id of its
+// diagnostic; a statement that fails and returns gives its caller the
+// message number.
+using runtime::error_number;
+using runtime::message_id;
+using runtime::no_error;
 
 // What a statement asks of the run-time beyond its unit and items. Every
 // statement of the main sequence passes standard_options. A failure is never
@@ -101,26 +109,26 @@ struct statement_context {
 };
 static_assert(sizeof(statement_context) <= sizeof(void*) + 8, "a pointer and one more word");
 
-// Each call returns 0, or the error number of a failure that did not end the
-// run.
+// Each call returns runtime::no_error, or the error number of a failure
+// that did not end the run.
 
 // Formatted input.
-int read_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
-                   items first, mark m, statement_options options = standard_options);
-int read_formatted_more(statement_context& ctx, items more, mark m);
+error_number read_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
+                            items first, mark m, statement_options options = standard_options);
+error_number read_formatted_more(statement_context& ctx, items more, mark m);
 // List-directed input with an empty item list: the record is consumed
 // unexamined. The statement ends within the call.
-int read_list_directed(statement_context& ctx, std::int32_t unit,
-                       statement_options options = standard_options);
+error_number read_list_directed(statement_context& ctx, std::int32_t unit,
+                                statement_options options = standard_options);
 
 // Formatted output.
-int write_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
-                    items first, mark m, statement_options options = standard_options);
-int write_formatted_more(statement_context& ctx, items more, mark m);
+error_number write_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
+                             items first, mark m, statement_options options = standard_options);
+error_number write_formatted_more(statement_context& ctx, items more, mark m);
 // List-directed output of character items.
-int write_list_directed(statement_context& ctx, std::int32_t unit, items first, mark m,
-                        statement_options options = standard_options);
-int write_list_directed_more(statement_context& ctx, items more, mark m);
+error_number write_list_directed(statement_context& ctx, std::int32_t unit, items first, mark m,
+                                 statement_options options = standard_options);
+error_number write_list_directed_more(statement_context& ctx, items more, mark m);
 
 // OPEN: old needs an existing file; unknown opens an existing file as it is
 // or creates a missing one.
@@ -129,7 +137,7 @@ enum class open_status : std::uint8_t { old, unknown };
 // Connects the unit to the file that `name` resolves to (a unit already
 // connected is closed first). The name is taken as typed: blanks around it
 // and NULs after it are not part of it.
-int open_unit(std::int32_t unit, std::string_view name, open_status status,
-              statement_options options = standard_options);
+error_number open_unit(std::int32_t unit, std::string_view name, open_status status,
+                       statement_options options = standard_options);
 
 }  // namespace fmtio

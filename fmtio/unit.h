@@ -15,6 +15,7 @@
 #include "fmtio/format_plan.h"
 #include "fmtio/statement.h"
 #include "platform/platform.h"
+#include "runtime/catalogue.h"
 
 namespace fmtio {
 
@@ -89,9 +90,9 @@ struct connection {
 enum class statement_kind { read, write, open };
 
 // Claims the unit for a statement, creating its record on first reference.
-// Returns 0 or an error number (32 invalid unit, 40 busy, 41 no memory);
-// *out is the record even when it is busy.
-int acquire_unit(std::int32_t unit, statement_kind kind, connection** out);
+// Returns message_id::none or the failure (32 invalid unit, 40 busy, 41 no
+// memory); *out is the record even when it is busy.
+message_id acquire_unit(std::int32_t unit, statement_kind kind, connection** out);
 void release_unit(connection* c);
 
 // A unit opened on the console name (CON, USER) takes standard input for a
@@ -100,13 +101,13 @@ void release_unit(connection* c);
 void pick_console_handle(connection* c, statement_kind kind);
 
 // The implicit connection of a unit at its first statement.
-int connect_by_default(connection* c, statement_kind kind);
+error_number connect_by_default(connection* c, statement_kind kind);
 
 // The opening of every READ and WRITE: claims the unit, takes the
 // statement's options and connects the unit by default on its first
-// use. A failure has been reported; returns 0 or its error number.
-int claim_and_connect(std::int32_t unit, statement_kind kind, statement_options options,
-                      connection** out);
+// use. A failure has been reported; returns no_error or its error number.
+error_number claim_and_connect(std::int32_t unit, statement_kind kind, statement_options options,
+                               connection** out);
 
 // Gives input read ahead beyond the last record back to the file by moving
 // its position back, so that the next reader starts where the records
@@ -120,8 +121,9 @@ bool give_back_read_ahead(connection* c);
 // Two connections that both only read share the file.
 bool file_held_by_another_unit(const connection* c, platform::handle h);
 
-// Closes one unit with the default disposition; 0 or error 28.
-int close_unit(connection* c);
+// Closes one unit with the default disposition; message_id::none or the
+// close error (28).
+message_id close_unit(connection* c);
 
 // Frees the unit's name and buffer, closes its handle unless it is a
 // standard or no handle, and marks it unconnected.
@@ -153,6 +155,6 @@ enum class after_failure : std::uint8_t {
 // says and the diagnostic is issued, which ends the run for a severe one.
 // When the run goes on (the output conversion error passed over silently,
 // or a diagnostic that is not severe) it returns the error number.
-int fail_statement(after_failure then, std::uint32_t id, connection* c);
+error_number fail_statement(after_failure then, message_id id, connection* c);
 
 }  // namespace fmtio

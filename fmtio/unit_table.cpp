@@ -60,9 +60,9 @@ void store_unit_name(connection* c, const char* text, std::size_t n) {
   c->has_name = true;
 }
 
-int acquire_unit(std::int32_t unit, statement_kind kind, connection** out) {
+message_id acquire_unit(std::int32_t unit, statement_kind kind, connection** out) {
   *out = nullptr;
-  if (unit < lowest_unit) return runtime::number_of(runtime::msg::invalid_unit);
+  if (unit < lowest_unit) return runtime::msg::invalid_unit;
   runtime::io_gate gate;
   int at = last_found;
   if (at >= table_count || table[at]->unit != unit) {
@@ -74,9 +74,9 @@ int acquire_unit(std::int32_t unit, statement_kind kind, connection** out) {
     c = table[at];
     last_found = at;
   } else {
-    if (table_count == max_units) return runtime::number_of(runtime::msg::no_memory);
+    if (table_count == max_units) return runtime::msg::no_memory;
     c = static_cast<connection*>(std::calloc(1, sizeof(connection)));
-    if (!c) return runtime::number_of(runtime::msg::no_memory);
+    if (!c) return runtime::msg::no_memory;
     c->unit = unit;
     c->handle = platform::invalid_handle;
     c->device_kind = device::none;
@@ -85,10 +85,10 @@ int acquire_unit(std::int32_t unit, statement_kind kind, connection** out) {
     ++table_count;
   }
   *out = c;
-  if (is_busy(c)) return runtime::number_of(runtime::msg::recursive_io);
+  if (is_busy(c)) return runtime::msg::recursive_io;
   set_busy(c, true);
   if (c->connected) pick_console_handle(c, kind);
-  return 0;
+  return message_id::none;
 }
 
 void pick_console_handle(connection* c, statement_kind kind) {
@@ -171,25 +171,25 @@ bool give_back_read_ahead(connection* c) {
   return true;
 }
 
-int close_unit(connection* c) {
-  int result = 0;
+message_id close_unit(connection* c) {
+  message_id result = message_id::none;
   platform::handle stdin_handle = platform::standard_handle(platform::std_stream::input);
   if (holds_own_handle(c)) {
     if (!platform::close(c->handle)) {
       c->system_error = platform::last_error();
-      result = runtime::number_of(runtime::msg::close_error);
+      result = runtime::msg::close_error;
     }
   } else if (c->handle == stdin_handle && !give_back_read_ahead(c)) {
     // Bytes read ahead on standard input are left for whoever reads it next.
-    result = runtime::number_of(runtime::msg::close_error);
+    result = runtime::msg::close_error;
   }
   c->handle = platform::invalid_handle;
   // A close that failed is reported with the name the unit had.
   char name[max_name_length + 1];
   const std::size_t name_length = c->has_name ? c->name_length : 0;
-  if (result != 0) std::memcpy(name, c->name, name_length);
+  if (result != message_id::none) std::memcpy(name, c->name, name_length);
   reset_unconnected(c);
-  if (result != 0 && name_length > 0) store_unit_name(c, name, name_length);
+  if (result != message_id::none && name_length > 0) store_unit_name(c, name, name_length);
   else store_unit_name(c, unknown_file_name.data(), unknown_file_name.size());
   return result;
 }
@@ -202,8 +202,8 @@ void close_all_units() {
       continue;
     }
     if (c->connected) {
-      int err = close_unit(c);
-      if (err != 0) fail_statement(after_failure::leave, runtime::id_of(err), c);
+      const message_id err = close_unit(c);
+      if (err != message_id::none) fail_statement(after_failure::leave, err, c);
     }
     std::memmove(table + i, table + i + 1, sizeof(connection*) * (table_count - i - 1));
     --table_count;

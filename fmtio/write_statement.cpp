@@ -20,7 +20,7 @@ namespace fmtio {
 namespace {
 
 // The statement fails: it ends here, and a severe failure ends the process.
-int fail(statement_context& ctx, connection* c, std::uint32_t id) {
+error_number fail(statement_context& ctx, connection* c, message_id id) {
   ctx.clear();
   return fail_statement(after_failure::release, id, c);
 }
@@ -41,16 +41,16 @@ item_type written_type(format_kind kind) {
   return by_kind[static_cast<std::size_t>(kind)];
 }
 
-int place_formatted(statement_context& ctx, connection* c, const item& it) {
+error_number place_formatted(statement_context& ctx, connection* c, const item& it) {
   format_control& fc = c->format;
   // A new step's skips move the record position; its new record writes
   // this one and begins a blank one.
-  if (int err = format_take_step(
+  if (error_number err = format_take_step(
           fc, [c](std::uint64_t n) { c->record_position += static_cast<std::int64_t>(n); },
           [&] {
-            if (std::uint32_t err = write_record(c)) return fail(ctx, c, err);
+            if (message_id err = write_record(c); err != message_id::none) return fail(ctx, c, err);
             begin_record(c);
-            return 0;
+            return no_error;
           },
           [&] { return fail(ctx, c, runtime::msg::infinite_format_loop); }))
     return err;
@@ -84,10 +84,10 @@ int place_formatted(statement_context& ctx, connection* c, const item& it) {
   // all is the statement's choice, and the statement goes on when not.
   if (status == convert::field_status::overflow)
     fail_statement(after_failure::leave, runtime::msg::output_conversion, c);
-  return 0;
+  return no_error;
 }
 
-int place_list_directed(statement_context& ctx, connection* c, const item& it) {
+error_number place_list_directed(statement_context& ctx, connection* c, const item& it) {
   if (it.type != item_type::character) return fail(ctx, c, runtime::msg::type_mismatch);
   const std::int64_t length = it.length > 0 ? it.length : 0;
   // The record's leading blank, when the item fits the line after it; it
@@ -102,36 +102,36 @@ int place_list_directed(statement_context& ctx, connection* c, const item& it) {
   std::memcpy(c->buffer + (c->record_position - 1), it.text, static_cast<std::size_t>(length));
   c->record_position += length;
   extend_written_length(c);
-  return 0;
+  return no_error;
 }
 
-int end_statement(statement_context& ctx, connection* c) {
+error_number end_statement(statement_context& ctx, connection* c) {
   // Control items before the next field are executed; format_end here
   // begins no new record.
   if (!ctx.list_directed)
     c->record_position += static_cast<std::int64_t>(format_end_of_list_skip(c->format));
-  if (std::uint32_t err = write_record(c)) return fail(ctx, c, err);
+  if (message_id err = write_record(c); err != message_id::none) return fail(ctx, c, err);
   release_unit(c);
   ctx.clear();
-  return 0;
+  return no_error;
 }
 
-int transfer_all(statement_context& ctx, items list, mark m) {
+error_number transfer_all(statement_context& ctx, items list, mark m) {
   connection* c = ctx.unit;
   if (ctx.list_directed) {
     for (const item& it : list)
-      if (int err = place_list_directed(ctx, c, it)) return err;
+      if (error_number err = place_list_directed(ctx, c, it)) return err;
   } else {
     for (const item& it : list)
-      if (int err = place_formatted(ctx, c, it)) return err;
+      if (error_number err = place_formatted(ctx, c, it)) return err;
   }
   if (m == mark::end_of_list) return end_statement(ctx, c);
-  return 0;
+  return no_error;
 }
 
-int begin_output(statement_context& ctx, std::int32_t unit, statement_options options, bool list) {
+error_number begin_output(statement_context& ctx, std::int32_t unit, statement_options options, bool list) {
   connection* c = nullptr;
-  if (int err = claim_and_connect(unit, statement_kind::write, options, &c)) return err;
+  if (error_number err = claim_and_connect(unit, statement_kind::write, options, &c)) return err;
   if (c->read_only) return fail(ctx, c, runtime::msg::write_read_only);
   // The unit takes formatted sequential output: every connection here is one.
   // Input read ahead on the unit is given back, so that the record goes
@@ -141,7 +141,7 @@ int begin_output(statement_context& ctx, std::int32_t unit, statement_options op
   ctx.list_directed = list;
   begin_record(c);
   c->leading_blank_pending = list;
-  return 0;
+  return no_error;
 }
 
 // One pass of the I/O gate for a statement that ends within the call.
@@ -159,31 +159,31 @@ struct whole_statement_gate {
 
 }  // namespace
 
-int write_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
-                    items first, mark m, statement_options options) {
+error_number write_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
+                             items first, mark m, statement_options options) {
   // A statement whole in one call passes the I/O gate once, around its
   // claim and its record together; the passes within are the same
   // thread's again and cost no locked operation.
   const whole_statement_gate gate(m);
-  if (int err = begin_output(ctx, unit, options, false)) return err;
+  if (error_number err = begin_output(ctx, unit, options, false)) return err;
   format_control_reset(ctx.unit->format, program);
   return transfer_all(ctx, first, m);
 }
 
-int write_formatted_more(statement_context& ctx, items more, mark m) {
-  if (!ctx.unit) return 0;
+error_number write_formatted_more(statement_context& ctx, items more, mark m) {
+  if (!ctx.unit) return no_error;
   return transfer_all(ctx, more, m);
 }
 
-int write_list_directed(statement_context& ctx, std::int32_t unit, items first, mark m,
-                        statement_options options) {
+error_number write_list_directed(statement_context& ctx, std::int32_t unit, items first, mark m,
+                                 statement_options options) {
   const whole_statement_gate gate(m);
-  if (int err = begin_output(ctx, unit, options, true)) return err;
+  if (error_number err = begin_output(ctx, unit, options, true)) return err;
   return transfer_all(ctx, first, m);
 }
 
-int write_list_directed_more(statement_context& ctx, items more, mark m) {
-  if (!ctx.unit) return 0;
+error_number write_list_directed_more(statement_context& ctx, items more, mark m) {
+  if (!ctx.unit) return no_error;
   return transfer_all(ctx, more, m);
 }
 

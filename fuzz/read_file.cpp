@@ -30,13 +30,10 @@ using fmtio::item;
 using fmtio::mark;
 
 struct severe_failure {
-  std::uint32_t id;
+  runtime::message_id id;
 };
 
-constexpr std::uint32_t end_of_file = 0xC0000018u;
-constexpr std::uint32_t conversion_error = 0xC0000040u;
-
-[[noreturn]] void throw_severe(std::uint32_t id) { throw severe_failure{id}; }
+[[noreturn]] void throw_severe(runtime::message_id id) { throw severe_failure{id}; }
 
 void check(bool ok) {
   if (!ok) std::abort();
@@ -75,7 +72,7 @@ void read_table(fmtio::statement_context& ctx, std::int64_t n, fuzz::read_outcom
       fmtio::read_formatted_more(ctx, {&it, 1}, mark::more_items);
     } catch (const severe_failure& f) {
       // A field that does not convert still leaves the scanner's result.
-      if (f.id == conversion_error) out.values.push_back(bits_of(v));
+      if (f.id == runtime::msg::input_conversion) out.values.push_back(bits_of(v));
       throw;
     }
     out.values.push_back(bits_of(v));
@@ -100,7 +97,7 @@ fuzz::read_outcome program_read() {
     skip_record(ctx);
     read_table(ctx, n, out);
   } catch (const severe_failure& f) {
-    out.error = f.id;
+    out.error = static_cast<std::uint32_t>(f.id);
   }
   if (out.error == 0) {
     char next[80];
@@ -112,7 +109,7 @@ fuzz::read_outcome program_read() {
       out.next_exists = true;
       out.next.assign(next, sizeof next);
     } catch (const severe_failure& f) {
-      check(f.id == end_of_file);  // only the end of the file may follow
+      check(f.id == runtime::msg::end_of_file);  // only the end of the file may follow
     }
   }
   fmtio::close_all_units();

@@ -192,8 +192,8 @@ bool install_console_handler(console_handler handler);
 // thread acts on it as well, it is handed out until the process ends.
 int take_console_event();
 
-// Processor exceptions, as system exception codes (0xC0000005 access
-// violation, ...). The handler runs on the faulting thread; it returns false
+// Processor exceptions, as system exception codes (named in
+// platform/exception_codes.h). The handler runs on the faulting thread; it returns false
 // to decline, and the exception then takes the system's default course.
 using exception_handler = bool (*)(std::uint32_t code);
 void install_exception_handler(exception_handler handler);

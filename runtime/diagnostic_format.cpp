@@ -12,6 +12,8 @@ namespace runtime {
 namespace {
 
 constexpr const char* prefix_words[] = {"forrtl", "forrtl: info", "forrtl: error", "forrtl: severe"};
+// The longest head: "forrtl: severe (-32768): " and its NUL.
+constexpr std::size_t line_head_size = 32;
 
 // Copies src into dst of the given size, cutting it and always ending it.
 void copy_cut(char* dst, std::size_t size, const char* src) {
@@ -23,9 +25,9 @@ void copy_cut(char* dst, std::size_t size, const char* src) {
 
 }  // namespace
 
-const char* prefix_word(std::uint32_t id) { return prefix_words[severity_of(id)]; }
+const char* prefix_word(message_id id) { return prefix_words[severity_of(id)]; }
 
-void fill_message_text(char (&filled)[filled_area_size], std::uint32_t id, int count, std::va_list ap) {
+void fill_message_text(char (&filled)[filled_area_size], message_id id, int count, std::va_list ap) {
   const char* found = find_message(id);
   char text[text_area_size];
   copy_cut(text, sizeof text, found != nullptr ? found : message_not_found);
@@ -35,8 +37,23 @@ void fill_message_text(char (&filled)[filled_area_size], std::uint32_t id, int c
     copy_cut(filled, sizeof filled, text);
 }
 
-int compose_line(char* out, std::size_t size, std::uint32_t id, const char* filled) {
-  return std::snprintf(out, size, "%s (%i): %s", prefix_word(id), number_of(id), filled);
+void put_line_head(fixed_text& t, message_id id) {
+  t.put(prefix_word(id));
+  t.put(" (");
+  t.decimal(shown_number(id));
+  t.put("): ");
+}
+
+int compose_line(char* out, std::size_t size, message_id id, const char* filled) {
+  char head[line_head_size];
+  fixed_text h(head, sizeof head);
+  put_line_head(h, id);
+  if (size > 0) {
+    fixed_text t(out, size);
+    t.put(head);
+    t.put(filled);
+  }
+  return static_cast<int>(h.used() + std::strlen(filled));
 }
 
 int compose_system_text_line(char* out, std::size_t size, std::uint32_t code, const char* system_text) {

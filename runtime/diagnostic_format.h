@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/catalogue.h"
+#include "runtime/fixed_text.h"
+
 namespace runtime {
 
 // The work areas of one diagnostic: the catalogue text is copied into the
@@ -20,15 +23,20 @@ inline constexpr std::size_t filled_area_size = 396;
 inline constexpr const char message_not_found[] = "Message not found\n";
 
 // "forrtl", "forrtl: info", "forrtl: error" or "forrtl: severe".
-const char* prefix_word(std::uint32_t id);
+const char* prefix_word(message_id id);
 
 // The catalogue text of id with `count` inserts taken from ap by printf
 // rules; with count 0 the text is used as it stands, percent signs included.
-void fill_message_text(char (&filled)[filled_area_size], std::uint32_t id, int count, std::va_list ap);
+void fill_message_text(char (&filled)[filled_area_size], message_id id, int count, std::va_list ap);
 
-// Composes "prefix (number): text" into out (NUL-terminated, cut at size).
-// Returns the length of the whole line, as snprintf does.
-int compose_line(char* out, std::size_t size, std::uint32_t id, const char* filled);
+// The head "prefix (number): " of every diagnostic line: the ordinary ones
+// and the fault path's, which composes it without stdio.
+void put_line_head(fixed_text& t, message_id id);
+
+// Composes "prefix (number): text" into out (NUL-terminated, cut at size;
+// size 0 writes nothing). Returns the length of the whole line, as snprintf
+// does.
+int compose_line(char* out, std::size_t size, message_id id, const char* filled);
 
 // The system-text line: "forrtl: " and the system's own text for a code,
 // which brings its own line end; system_text is nullptr when the system has

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/exception_codes.h"
 #include "runtime/catalogue.h"
 #include "runtime/console_events.h"
 #include "runtime/diagnostic_format.h"
@@ -25,9 +26,6 @@ namespace {
 
 constexpr std::size_t message_buffer_size = 16384;
 constexpr std::size_t system_text_size = 1024;
-// The code of the noncontinuable exception that FOR_GENERATE_DEBUG_EXCEPTION
-// raises in place of a severe diagnostic.
-constexpr std::uint32_t noncontinuable_code = 0xC0000025u;
 
 struct composed {
   char* buffer = nullptr;
@@ -38,7 +36,7 @@ struct composed {
 
 // The line in the full message buffer; without memory for it, in a buffer
 // of exactly the needed size; without that either, no buffer at all.
-composed compose(std::uint32_t id, const char* filled) {
+composed compose(message_id id, const char* filled) {
   composed c;
   if ((c.buffer = static_cast<char*>(std::calloc(message_buffer_size, 1))) != nullptr) {
     c.size = message_buffer_size;
@@ -54,14 +52,14 @@ composed compose(std::uint32_t id, const char* filled) {
   return c;
 }
 
-void write_composed(const composed& c, std::uint32_t id) {
+void write_composed(const composed& c, message_id id) {
   if (c.buffer != nullptr) {
     write_diagnostic_buffer(c.buffer, c.used);
     return;
   }
   // Out of memory twice over: only the number is written.
   char number[16];
-  int n = std::snprintf(number, sizeof number, "%d", number_of(id));
+  int n = std::snprintf(number, sizeof number, "%d", shown_number(id));
   if (n > 0) write_diagnostic_buffer(number, static_cast<std::size_t>(n));
 }
 
@@ -91,7 +89,7 @@ severe_hook set_severe_hook_for_harness(severe_hook hook) {
   return previous;
 }
 
-void issue_diagnostic(std::uint32_t id, int count, ...) {
+void issue_diagnostic(message_id id, int count, ...) {
   const void* caller = RUNTIME_RETURN_ADDRESS();
   const bool traceback_disabled = switch_is_true(env_var::disable_stack_trace);
 
@@ -124,7 +122,7 @@ void issue_diagnostic(std::uint32_t id, int count, ...) {
   if (switch_is_true(env_var::generate_debug_exception) && id != msg::noncontinuable &&
       traceback_context_ready()) {
     std::free(c.buffer);
-    platform::raise_noncontinuable(noncontinuable_code);
+    platform::raise_noncontinuable(platform::exception_code::noncontinuable_exception);
   }
   if (!traceback_disabled && c.full_size && traceback_context_ready())
     c.used += append_traceback(c.buffer + c.used, c.size - c.used, caller);
@@ -134,12 +132,12 @@ void issue_diagnostic(std::uint32_t id, int count, ...) {
   if (harness_hook != nullptr) harness_hook(id);
   run_exit_handler();
   if (switch_is_true(env_var::debugger_present)) platform::debug_break();
-  if (switch_is_true(env_var::plim_dump) || switch_is_true(env_var::quorvel_dump))
+  if (severe_end_aborts())
     platform::abort_process();
-  platform::exit_process(id);
+  platform::exit_process(static_cast<std::uint32_t>(id));
 }
 
-bool failure_is_reported(std::uint32_t id) {
+bool failure_is_reported(message_id id) {
   if (severity_of(id) != sev_severe) return true;
   act_on_received_event();
   if (run_is_ending() && !this_thread_ends_the_run()) wait_for_the_end();

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "runtime/catalogue.h"
 
 namespace runtime {
 
@@ -16,7 +17,7 @@ namespace runtime {
 // printf takes them for the text's own inserts (int for %d, const char* for
 // %s); with count 0 the text is used unchanged, percent signs included.
 // Returns only for severities none, info and error.
-void issue_diagnostic(std::uint32_t id, int count, ...);
+void issue_diagnostic(message_id id, int count, ...);
 
 // Before anything of a failure with the given id is written (its system-text
 // line, its diagnostic): whether it is to be reported. A severe failure is
@@ -25,7 +26,7 @@ void issue_diagnostic(std::uint32_t id, int count, ...);
 // this thread is already ending the run by a failure (a close in the
 // end-of-run work: the first failure's line and status stand, and false is
 // returned). Other severities are always reported.
-bool failure_is_reported(std::uint32_t id);
+bool failure_is_reported(message_id id);
 
 // Gives the next diagnostic of this thread one more line, right after its
 // own line and before a traceback: what the failing room knows of where the

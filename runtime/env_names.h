@@ -9,8 +9,8 @@
 namespace runtime {
 
 enum class env_var {
-  accept,                      // a file in place of the console input unit
-  type,                        // a file in place of the console output unit
+  console_input_file,          // a file in place of the console input unit
+  console_output_file,         // a file in place of the console output unit
   error_stream_file,           // a file in place of the error stream
   diagnostic_log_file,         // a file that receives a copy of every diagnostic
   disable_diagnostic_display,  // no diagnostic on the error stream
@@ -18,8 +18,8 @@ enum class env_var {
   enable_verbose_stack_trace,  // the long traceback
   full_source_file_spec,       // source names with their directories
   generate_debug_exception,    // a noncontinuable exception in place of the severe end
-  plim_dump,                   // a severe end aborts the process
-  quorvel_dump,                // a severe end aborts the process
+  severe_end_aborts,           // a severe end aborts the process
+  severe_end_aborts_too,       // the same, under a second name
   no_error_dialogs,            // the system shows no error dialog boxes
   run_flawed_divider,          // a failed division check is ignored
   ignore_exceptions,           // processor exceptions go to the system

@@ -29,4 +29,8 @@ const char* env_value(env_var v) { return std::getenv(env_name(v)); }
 
 bool switch_is_true(env_var v) { return switch_value_is_true(env_value(v)); }
 
+bool severe_end_aborts() {
+  return switch_is_true(env_var::severe_end_aborts) || switch_is_true(env_var::severe_end_aborts_too);
+}
+
 }  // namespace runtime

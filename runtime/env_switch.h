@@ -14,4 +14,7 @@ bool switch_is_true(env_var v);
 // The rule itself, on a value (nullptr: the variable is not set).
 bool switch_value_is_true(const char* value);
 
+// Whether a severe end aborts the process: either of its two switches.
+bool severe_end_aborts();
+
 }  // namespace runtime

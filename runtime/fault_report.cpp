@@ -1,9 +1,10 @@
-// The diagnostic of a processor exception without the heap, stdio or any
-// lock: the catalogue text with its numeric inserts filled by hand, the line
-// "prefix (number): text", then the traceback's own layout: the short form
-// is made without printf, the long form, a debugging aid asked for by a
-// switch, printf-style into the same static storage (its conversions
-// allocate nothing).
+// The diagnostic of a processor exception without the heap or any lock: the
+// catalogue text with its numeric inserts filled by hand, the line
+// "prefix (number): text", then the traceback's own layout. The short form
+// is made without stdio; the long form, a debugging aid asked for by a
+// switch, uses snprintf into the same static storage (its integer and
+// string conversions allocate nothing, though the standard does not promise
+// snprintf safe at a fault).
 // The stack walk is the one warmed up at start-up; the platform declines it
 // for a fault inside a library whose state cannot be trusted.
 #include "runtime/fault_report.h"
@@ -23,11 +24,10 @@ namespace runtime {
 namespace {
 
 constexpr std::size_t report_size = 16384;
-constexpr int verbose_frames = 256;
 
 // The catalogue text with its numeric inserts ("%lx", "%ld", "%d", "%x")
 // taken from `value`: the only inserts of the exception messages.
-void put_message_text(fixed_text& t, std::uint32_t id, long value) {
+void put_message_text(fixed_text& t, message_id id, long value) {
   const char* s = find_message(id);
   if (s == nullptr) s = message_not_found;
   while (*s != '\0') {
@@ -51,19 +51,16 @@ void put_message_text(fixed_text& t, std::uint32_t id, long value) {
 
 }  // namespace
 
-std::size_t compose_exception_line(std::uint32_t id, long low, char* out, std::size_t size) {
+std::size_t compose_exception_line(message_id id, long low, char* out, std::size_t size) {
   fixed_text t(out, size);
-  t.put(prefix_word(id));
-  t.put(" (");
-  t.decimal(number_of(id));
-  t.put("): ");
+  put_line_head(t, id);
   put_message_text(t, id, low);
   return t.used();
 }
 
-void write_exception_report(std::uint32_t id, long low) {
+void write_exception_report(message_id id, long low) {
   static char report[report_size];
-  static platform::frame frames[verbose_frames];
+  static platform::frame frames[verbose_traceback_frames];
   prepare_error_stream();
   std::size_t n = compose_exception_line(id, low, report, sizeof report);
   if (severity_of(id) == sev_severe && !switch_is_true(env_var::disable_stack_trace) &&
@@ -71,8 +68,8 @@ void write_exception_report(std::uint32_t id, long low) {
     traceback_options options;
     options.verbose = switch_is_true(env_var::enable_verbose_stack_trace);
     options.full_source = switch_is_true(env_var::full_source_file_spec);
-    const int count =
-        platform::walk_stack(frames, options.verbose ? verbose_frames : short_traceback_frames, options.verbose);
+    const int limit = options.verbose ? verbose_traceback_frames : short_traceback_frames;
+    const int count = platform::walk_stack(frames, limit, options.verbose);
     // A walk that the platform declines (a fault inside a library) gives none.
     if (count >= 0) {
       static platform::context_register registers[platform::max_context_registers];

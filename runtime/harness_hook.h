@@ -3,7 +3,7 @@
 // itself never sets the hook; with no hook set the severe path is unchanged.
 #pragma once
 
-#include <cstdint>
+#include "runtime/catalogue.h"
 
 namespace runtime {
 
@@ -11,7 +11,7 @@ namespace runtime {
 // before the end-of-run work; a harness's hook throws to unwind back into
 // the harness. The hook must not return; if it does, the process ends as
 // usual.
-using severe_hook = void (*)(std::uint32_t id);
+using severe_hook = void (*)(message_id id);
 
 // Sets the hook (nullptr: none) and returns the previous one.
 severe_hook set_severe_hook_for_harness(severe_hook hook);

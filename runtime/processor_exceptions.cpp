@@ -12,6 +12,7 @@
 // process goes; every record has been written to its file when completed.
 #include "runtime/processor_exceptions.h"
 
+#include "platform/exception_codes.h"
 #include "platform/platform.h"
 #include "runtime/catalogue.h"
 #include "runtime/env_switch.h"
@@ -24,40 +25,39 @@ namespace {
 
 struct exception_kind {
   std::uint32_t code;
-  std::uint32_t id;
+  message_id id;
 };
+
+namespace codes = platform::exception_code;
 
 constexpr exception_kind exception_kinds[] = {
-    {0xC0000005u, make_id(sev_severe, 157)},  // access violation
-    {0x80000002u, make_id(sev_severe, 158)},  // datatype misalignment
-    {0x80000003u, make_id(sev_severe, 159)},  // breakpoint
-    {0x80000004u, make_id(sev_severe, 160)},  // single step
-    {0xC000008Cu, make_id(sev_severe, 161)},  // array bounds exceeded
-    {0xC000008Du, make_id(sev_severe, 162)},  // floating denormal operand
-    {0xC0000092u, make_id(sev_severe, 163)},  // floating stack check
-    {0xC0000094u, make_id(sev_severe, 164)},  // integer divide by zero
-    {0xC0000095u, make_id(sev_severe, 165)},  // integer overflow
-    {0xC0000096u, make_id(sev_severe, 166)},  // privileged instruction
-    {0xC0000006u, make_id(sev_severe, 167)},  // in-page error
-    {0xC000001Du, make_id(sev_severe, 168)},  // illegal instruction
-    {0xC0000025u, make_id(sev_severe, 169)},  // noncontinuable exception
-    {0xC00000FDu, make_id(sev_severe, 170)},  // stack overflow
-    {0xC0000026u, make_id(sev_severe, 171)},  // invalid disposition
-    {0xC000008Fu, make_id(sev_severe, 140)},  // floating inexact result
-    {0xC000008Eu, make_id(sev_error, 73)},    // floating divide by zero
-    {0xC0000090u, make_id(sev_error, 65)},    // floating invalid operation
-    {0xC0000091u, make_id(sev_error, 72)},    // floating overflow
-    {0xC0000093u, make_id(sev_error, 74)},    // floating underflow
+    {codes::access_violation, make_id(sev_severe, 157)},
+    {codes::datatype_misalignment, make_id(sev_severe, 158)},
+    {codes::breakpoint, make_id(sev_severe, 159)},
+    {codes::single_step, make_id(sev_severe, 160)},
+    {codes::array_bounds_exceeded, make_id(sev_severe, 161)},
+    {codes::float_denormal_operand, make_id(sev_severe, 162)},
+    {codes::float_stack_check, make_id(sev_severe, 163)},
+    {codes::integer_divide_by_zero, make_id(sev_severe, 164)},
+    {codes::integer_overflow, make_id(sev_severe, 165)},
+    {codes::privileged_instruction, make_id(sev_severe, 166)},
+    {codes::in_page_error, make_id(sev_severe, 167)},
+    {codes::illegal_instruction, make_id(sev_severe, 168)},
+    {codes::noncontinuable_exception, make_id(sev_severe, 169)},
+    {codes::stack_overflow, make_id(sev_severe, 170)},
+    {codes::invalid_disposition, make_id(sev_severe, 171)},
+    {codes::float_inexact_result, make_id(sev_severe, 140)},
+    {codes::float_divide_by_zero, make_id(sev_error, 73)},
+    {codes::float_invalid_operation, make_id(sev_error, 65)},
+    {codes::float_overflow, make_id(sev_error, 72)},
+    {codes::float_underflow, make_id(sev_error, 74)},
 };
 
-constexpr std::uint32_t other_exception = make_id(sev_severe, 172);
-// The code of the noncontinuable exception that FOR_GENERATE_DEBUG_EXCEPTION
-// raises in place of a severe diagnostic.
-constexpr std::uint32_t noncontinuable_code = 0xC0000025u;
+constexpr message_id other_exception = make_id(sev_severe, 172);
 
 }  // namespace
 
-std::uint32_t exception_message(std::uint32_t code) {
+message_id exception_message(std::uint32_t code) {
   for (const exception_kind& k : exception_kinds)
     if ((k.code & 0xFFFFu) == (code & 0xFFFFu)) return k.id;
   return other_exception;
@@ -65,18 +65,18 @@ std::uint32_t exception_message(std::uint32_t code) {
 
 bool processor_exception_handler(std::uint32_t code) {
   if (switch_is_true(env_var::ignore_exceptions)) return false;
-  const std::uint32_t id = exception_message(code);
+  const message_id id = exception_message(code);
   if (!claim_the_end()) wait_for_the_end();
   const bool severe = severity_of(id) == sev_severe;
   if (severe && id != msg::noncontinuable && switch_is_true(env_var::generate_debug_exception) &&
       traceback_context_ready())
-    platform::raise_noncontinuable(noncontinuable_code);
+    platform::raise_noncontinuable(platform::exception_code::noncontinuable_exception);
   write_exception_report(id, static_cast<long>(code & 0xFFFFu));
   if (!severe) platform::exit_now(normal_exit_status);
   if (switch_is_true(env_var::debugger_present)) platform::debug_break();
-  if (switch_is_true(env_var::plim_dump) || switch_is_true(env_var::quorvel_dump))
+  if (severe_end_aborts())
     platform::abort_process();
-  platform::exit_now(id);
+  platform::exit_now(static_cast<std::uint32_t>(id));
 }
 
 }  // namespace runtime

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 
+#include "runtime/catalogue.h"
+
 namespace runtime {
 
 // The message id for an exception code, chosen by the code's low 16 bits;
 // message 172 (with the code as its inserts) for a code not in the table.
-std::uint32_t exception_message(std::uint32_t code);
+message_id exception_message(std::uint32_t code);
 
 // The handler of the entry exception filter; safe at a fault (nothing from
 // the heap, no lock of the system). Declines (returns false) when

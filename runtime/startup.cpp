@@ -1,6 +1,6 @@
-// Start-up of the run-time and the entry point. start_runtime runs once: it
-// makes the traceback context ready, clears the last system
-// error, registers the console control handler, honours FOR_NOERROR_DIALOGS
+// Start-up of the run-time and the entry point. start_runtime, called once
+// by main before the entry point, makes the traceback context ready, clears
+// the last system error, registers the console control handler, honours FOR_NOERROR_DIALOGS
 // and sets the floating-point environment (flags clear, round to nearest,
 // every exception masked, so that division by zero gives an infinity and no
 // floating-point operation ever traps). The entry point then runs the main
@@ -20,7 +20,6 @@
 namespace runtime {
 namespace {
 
-bool initialised = false;
 // The platform keeps an exception's record and processor context itself;
 // what the diagnostic path needs is whether start-up has run and the
 // end-of-run work has not yet given the context up: only then does a
@@ -34,7 +33,6 @@ bool traceback_context_ready() { return traceback_context.load(); }
 void release_traceback_context() { traceback_context.store(false); }
 
 void start_runtime() {
-  if (initialised) return;
   traceback_context.store(true);
   platform::set_last_error(0);
   // Without its console events the run could not be interrupted as it
@@ -42,22 +40,20 @@ void start_runtime() {
   if (!platform::install_console_handler(console_control_handler)) issue_diagnostic(msg::no_memory, 0);
   if (switch_is_true(env_var::no_error_dialogs)) platform::suppress_error_dialogs();
   platform::setup_floating_point();
-  initialised = true;
 }
 
-void check_divider_defect() {
-  // The classic operands of the divider defect; volatile so that the
+void check_floating_division() {
+  // The classic operands of the flawed hardware divider; volatile so that the
   // quotient is computed by this processor at run time, not by the compiler.
   volatile double x = 4195835.0;
   volatile double y = 3145727.0;
   const double q = x / y;
   const double residue = (0.0 - q * y) + x;
   if (residue != 0.0 && !switch_is_true(env_var::run_flawed_divider))
-    issue_diagnostic(msg::fdiv_flaw, 0);
+    issue_diagnostic(msg::faulty_division, 0);
 }
 
 int run_main_sequence(void (*main_sequence)()) {
-  start_runtime();
   platform::install_exception_handler(processor_exception_handler);
   main_sequence();
   finish_runtime();

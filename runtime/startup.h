@@ -6,12 +6,12 @@
 
 namespace runtime {
 
-// Run-time start-up; a second call does nothing.
+// Run-time start-up, once per process, before run_main_sequence.
 void start_runtime();
 
-// The processor division check: diagnostic 201 on a flawed divider unless
-// FOR_RUN_FLAWED_PENTIUM is true.
-void check_divider_defect();
+// Whether the processor divides floating-point numbers exactly: diagnostic
+// 201 on a flawed divider unless FOR_RUN_FLAWED_PENTIUM is true.
+void check_floating_division();
 
 // Runs the main sequence inside the entry exception filter, then the
 // end-of-run work; returns the process exit status for main to return.

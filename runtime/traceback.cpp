@@ -26,9 +26,6 @@ namespace {
 constexpr const char unknown[] = "Unknown";
 // All the hexadecimal digits of a pointer.
 constexpr int address_digits = 2 * sizeof(std::uintptr_t);
-// The long form walks as far as the platform lets it; the room in the
-// message buffer is the real limit.
-constexpr int verbose_walk_limit = 256;
 // Extra frames walked for the short form, to make up for the run-time's
 // own frames that are dropped from the front.
 constexpr int walk_slack = 16;
@@ -171,10 +168,10 @@ std::size_t append_traceback(char* out, std::size_t room, const void* caller) {
   options.verbose = switch_is_true(env_var::enable_verbose_stack_trace);
   options.full_source = switch_is_true(env_var::full_source_file_spec);
 
-  static_assert(verbose_walk_limit >= short_traceback_frames + walk_slack);
+  static_assert(verbose_traceback_frames >= short_traceback_frames + walk_slack);
   // Static: the walk may run on the small alternate stack of a fault.
-  static platform::frame frames[verbose_walk_limit];
-  const int limit = options.verbose ? verbose_walk_limit : short_traceback_frames + walk_slack;
+  static platform::frame frames[verbose_traceback_frames];
+  const int limit = options.verbose ? verbose_traceback_frames : short_traceback_frames + walk_slack;
   // Only the long form shows the words above each return address.
   int count = platform::walk_stack(frames, limit, options.verbose);
   if (count < 0) return 0;

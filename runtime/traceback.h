@@ -21,6 +21,9 @@
 namespace runtime {
 
 inline constexpr int short_traceback_frames = 20;
+// The long form walks as far as the platform lets it, up to this many
+// frames; the room in the message buffer is the real limit.
+inline constexpr int verbose_traceback_frames = 256;
 
 struct traceback_options {
   bool verbose = false;      // FOR_ENABLE_VERBOSE_STACK_TRACE

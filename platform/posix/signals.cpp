@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/exception_codes.h"
 #include "platform/platform.h"
 #include "platform/posix/internal.h"
 #include "platform/posix/per_system.h"
@@ -68,37 +69,38 @@ bool is_stack_overflow(std::uintptr_t addr, std::uintptr_t sp) {
 
 // The system exception code of a fault signal. A signal sent by another
 // process (si_code <= 0) has no fault details and takes the plain kind.
-std::uint32_t exception_code(int sig, const siginfo_t* info, const fault_point& at) {
+std::uint32_t code_of_signal(int sig, const siginfo_t* info, const fault_point& at) {
+  namespace code = exception_code;
   const bool sent = info->si_code <= 0;
   switch (sig) {
     case SIGSEGV:
       if (!sent && is_stack_overflow(reinterpret_cast<std::uintptr_t>(info->si_addr), at.sp))
-        return 0xC00000FDu;
-      return 0xC0000005u;
+        return code::stack_overflow;
+      return code::access_violation;
     case SIGBUS:
       // A fault on a mapped file beyond its end is an in-page error.
-      if (!sent && (info->si_code == BUS_ADRERR || info->si_code == BUS_OBJERR)) return 0xC0000006u;
-      return 0x80000002u;
+      if (!sent && (info->si_code == BUS_ADRERR || info->si_code == BUS_OBJERR)) return code::in_page_error;
+      return code::datatype_misalignment;
     case SIGILL:
-      if (!sent && (info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG)) return 0xC0000096u;
-      return 0xC000001Du;
+      if (!sent && (info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG)) return code::privileged_instruction;
+      return code::illegal_instruction;
     case SIGTRAP:
-      if (!sent && info->si_code == TRAP_TRACE) return 0x80000004u;
-      return 0x80000003u;
+      if (!sent && info->si_code == TRAP_TRACE) return code::single_step;
+      return code::breakpoint;
     case SIGFPE:
-      if (sent) return 0xC0000094u;
+      if (sent) return code::integer_divide_by_zero;
       switch (info->si_code) {
-        case FPE_INTOVF: return 0xC0000095u;
-        case FPE_FLTDIV: return 0xC000008Eu;
-        case FPE_FLTOVF: return 0xC0000091u;
-        case FPE_FLTUND: return 0xC0000093u;
-        case FPE_FLTRES: return 0xC000008Fu;
-        case FPE_FLTINV: return 0xC0000090u;
-        case FPE_FLTSUB: return 0xC000008Cu;
-        default: return 0xC0000094u;
+        case FPE_INTOVF: return code::integer_overflow;
+        case FPE_FLTDIV: return code::float_divide_by_zero;
+        case FPE_FLTOVF: return code::float_overflow;
+        case FPE_FLTUND: return code::float_underflow;
+        case FPE_FLTRES: return code::float_inexact_result;
+        case FPE_FLTINV: return code::float_invalid_operation;
+        case FPE_FLTSUB: return code::array_bounds_exceeded;
+        default: return code::integer_divide_by_zero;
       }
     default:
-      return 0xC0000000u | static_cast<std::uint32_t>(sig);
+      return code::error_severity | static_cast<std::uint32_t>(sig);
   }
 }
 
@@ -113,7 +115,7 @@ void fault_handler(int sig, siginfo_t* info, void* context) {
   exception_pc.store(at.pc);
   exception_context.store(context);
   exception_handler handler = installed_exception_handler.load();
-  if (handler != nullptr && handler(exception_code(sig, info, at)))
+  if (handler != nullptr && handler(code_of_signal(sig, info, at)))
     exit_now(0);  // a fault cannot be resumed; an accepting handler has ended the run
   // Declined: the default action ends the process, either when the faulting
   // instruction runs again or, for a sent signal, by sending it once more.

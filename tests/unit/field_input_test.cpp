@@ -24,7 +24,7 @@ using unit_test::unit_state;
 
 // What taking one field leaves.
 struct outcome {
-  std::uint32_t error;
+  runtime::message_id error;
   std::uint32_t bits;  // the item, whichever type
   std::size_t position;
   std::uint64_t skipped;
@@ -67,7 +67,7 @@ outcome by_the_long_way(record& r, const fmtio::field& f, int k, target& v) {
   char spare[256];
   fmtio::field_text t{};
   EXPECT_TRUE(fmtio::take_field(&r.u.c, f.width, true, spare, sizeof spare, &t));
-  const std::uint32_t err = fmtio::convert_field(&r.u.c, f, k, t.text, t.length, v.item(f));
+  const runtime::message_id err = fmtio::convert_field(&r.u.c, f, k, t.text, t.length, v.item(f));
   std::free(t.heap);
   return {err, v.bits(f), r.u.c.position, r.u.c.skipped_past_end};
 }
@@ -83,7 +83,7 @@ outcome in_place_first(const std::string& text, std::size_t start, const fmtio::
   record r(text, start);
   target v;
   if (fmtio::convert_in_place(&r.u.c, f, k, v.item(f)))
-    return {0, v.bits(f), r.u.c.position, r.u.c.skipped_past_end};
+    return {runtime::message_id::none, v.bits(f), r.u.c.position, r.u.c.skipped_past_end};
   return by_the_long_way(r, f, k, v);
 }
 

@@ -54,7 +54,7 @@ struct scripted_source {
 std::vector<std::string> all_records(unit_state& u, scripted_source& s, bool single_byte) {
   std::vector<std::string> out;
   for (int guard = 0; guard < 100; ++guard) {
-    std::uint32_t error = 0;
+    runtime::message_id error = runtime::message_id::none;
     record_status r = fmtio::cut_record(&u.c, s.source(single_byte), &error);
     if (r == record_status::end_of_file) break;
     if (r == record_status::failed) {
@@ -101,7 +101,7 @@ TEST(RecordCutting, RecordsAreCutInPlaceOutOfTheReadAhead) {
   unit_state u(64);
   scripted_source s;
   s.data = "ab\ncd\nef";
-  std::uint32_t error = 0;
+  runtime::message_id error = runtime::message_id::none;
   ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), record_status::record);
   EXPECT_EQ(s.asks, std::vector<std::size_t>{64});
   ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), record_status::record);
@@ -120,7 +120,7 @@ TEST(RecordCutting, BlockReadsAskForAllFreeSpaceAndTheBufferDoubles) {
   unit_state u(8);
   scripted_source s;
   s.data = "ab\ncdefghijklmnopqrstuvwxyz\nr\n";
-  std::uint32_t error = 0;
+  runtime::message_id error = runtime::message_id::none;
   ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), record_status::record);
   EXPECT_EQ(u.record(), "ab");
   // "cdefg" moves to the start; the 3 free bytes, then each doubling's new
@@ -171,7 +171,7 @@ TEST(RecordCutting, SingleByteReadsTakeNothingAfterTheLineFeed) {
   unit_state u(4);
   scripted_source s;
   s.data = "name longer than the buffer\nrest";
-  std::uint32_t error = 0;
+  runtime::message_id error = runtime::message_id::none;
   ASSERT_EQ(fmtio::cut_record(&u.c, s.source(true), &error), record_status::record);
   EXPECT_EQ(u.record(), "name longer than the buffer");
   EXPECT_EQ(s.at, 28u);
@@ -199,7 +199,7 @@ TEST(RecordCutting, ReadFailuresKeepTheSystemCode) {
     s.fail_at_end = true;
     s.code = 1234;
     s.failure_kind = r.failure_kind;
-    std::uint32_t error = 0;
+    runtime::message_id error = runtime::message_id::none;
     EXPECT_EQ(fmtio::cut_record(&u.c, s.source(true, r.standard_input), &error), r.result);
     EXPECT_EQ(u.c.system_error, 1234u);
     if (r.result == record_status::failed) {
@@ -254,7 +254,7 @@ TEST(RecordCutting, ALineLongerThanTheLongestRecordIsTooLongAsSoonAsItPassesTheL
                                     << " single_byte " << r.single_byte);
     unit_state u(8192);
     long_line_source s{r.length, r.tail};
-    std::uint32_t error = 0;
+    runtime::message_id error = runtime::message_id::none;
     const record_status got = fmtio::cut_record(&u.c, s.source(r.single_byte), &error);
     EXPECT_LE(u.c.capacity, most + 2);
     EXPECT_LE(s.delivered, most + 2 + r.tail.size());
@@ -274,7 +274,7 @@ struct record_at {
   scripted_source s;
   explicit record_at(const std::string& text) {
     s.data = text + "\n";
-    std::uint32_t error = 0;
+    runtime::message_id error = runtime::message_id::none;
     EXPECT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), record_status::record);
   }
   std::size_t column() const { return u.c.position - u.c.record_start; }
@@ -323,7 +323,7 @@ TEST(FieldInput, SkippingBeyondTheEndKeepsCountingAndANewRecordResetsIt) {
   fmtio::skip_right_input(&at.u.c, 5);
   EXPECT_EQ(at.column(), 40u);
   EXPECT_EQ(at.u.c.skipped_past_end, 20u);
-  std::uint32_t error = 0;
+  runtime::message_id error = runtime::message_id::none;
   ASSERT_EQ(fmtio::cut_record(&at.u.c, at.s.source(false), &error), record_status::record);
   EXPECT_EQ(at.column(), 0u);
   EXPECT_EQ(at.u.c.skipped_past_end, 0u);
@@ -335,10 +335,11 @@ TEST(FieldInput, ConversionFailuresAndWhatTheItemHolds) {
   const fmtio::field e11{fmtio::format_kind::exponent_field, 11, 4, 0};
   struct int_row {
     std::string text;
-    std::uint32_t error;
+    runtime::message_id error;
     std::int32_t value;
   };
-  for (const int_row& r : {int_row{"   1 2", 0, 12}, int_row{"\t12", runtime::msg::input_conversion, 0},
+  for (const int_row& r : {int_row{"   1 2", runtime::message_id::none, 12},
+                           int_row{"\t12", runtime::msg::input_conversion, 0},
                            int_row{"99999999999", runtime::msg::input_conversion, 0}}) {
     SCOPED_TRACE(r.text);
     std::int32_t v = -1;
@@ -352,7 +353,7 @@ TEST(FieldInput, ConversionFailuresAndWhatTheItemHolds) {
   EXPECT_EQ(fmtio::convert_field(&at.u.c, e11, 1, huge.data(), huge.size(), fmtio::item::read_real(f)),
             runtime::msg::input_conversion);
   EXPECT_NE(f, -1.0f) << "the scanner's result is stored";
-  EXPECT_EQ(fmtio::convert_field(&at.u.c, e11, 1, "", 0, fmtio::item::read_real(f)), 0u);
+  EXPECT_EQ(fmtio::convert_field(&at.u.c, e11, 1, "", 0, fmtio::item::read_real(f)), runtime::message_id::none);
   EXPECT_EQ(f, 0.0f);
   EXPECT_FALSE(std::signbit(f));
   std::int32_t n = 0;

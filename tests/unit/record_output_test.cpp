@@ -64,9 +64,9 @@ TEST(RecordOutput, ColumnsUpToTheLastFieldAndCrLfInOneWrite) {
   fmtio::begin_record(&u.c);
   EXPECT_EQ(u.c.record_limit, 133);
   place(u.c, 30, "   4");
-  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::message_id::none);
   fmtio::begin_record(&u.c);
-  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::message_id::none);
   EXPECT_EQ(s.written, std::string(32, ' ') + "4\r\n\r\n");
   EXPECT_EQ(s.calls, (std::vector<std::size_t>{35, 2}));
   EXPECT_EQ(u.c.record_count, 2);
@@ -79,13 +79,13 @@ TEST(RecordOutput, AShorterRecordAfterALongerOneHoldsNothingOfIt) {
   scripted_sink s;
   fmtio::begin_record(&u.c);
   place(u.c, 1, std::string(60, 'x'));
-  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::message_id::none);
   fmtio::begin_record(&u.c);
   place(u.c, 30, "ab");
-  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::message_id::none);
   fmtio::begin_record(&u.c);
   place(u.c, 62, "c");
-  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::message_id::none);
   EXPECT_EQ(s.written, std::string(60, 'x') + "\r\n" + std::string(29, ' ') + "ab\r\n" +
                            std::string(61, ' ') + "c\r\n");
 }
@@ -98,7 +98,7 @@ TEST(RecordOutput, TheRecordAreaGrowsBlankForFieldsBeyondIt) {
   EXPECT_EQ(u.c.record_limit, 133 + 512);
   place(u.c, 20000, "end");
   ASSERT_GE(u.c.record_limit, 20002);
-  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::message_id::none);
   std::string expected = std::string(129, ' ') + "abcdefghijk";
   expected += std::string(20000 - 1 - expected.size(), ' ') + "end\r\n";
   EXPECT_EQ(s.written, expected);
@@ -110,7 +110,7 @@ TEST(RecordOutput, ShortWritesContinueUntilTheRecordIsOut) {
   s.chunk = 3;
   fmtio::begin_record(&u.c);
   place(u.c, 1, " THE INPUT FILE NAME");
-  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+  ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::message_id::none);
   EXPECT_EQ(s.written, " THE INPUT FILE NAME\r\n");
 }
 
@@ -170,14 +170,14 @@ TEST(RecordOutput, TheFileEndsOnceAtTheFirstRecord) {
     s.end_after = r.end_after;
     fmtio::begin_record(&u.c);
     place(u.c, 1, "first");
-    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), r.end_fails ? runtime::msg::write_error : 0u);
+    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), r.end_fails ? runtime::msg::write_error : runtime::message_id::none);
     EXPECT_FALSE(u.c.truncate_pending);
     EXPECT_EQ(u.c.system_error, r.end_fails ? 5u : 0u);
     EXPECT_EQ(s.written, r.written);
     EXPECT_EQ(u.c.record_count, r.count);
     fmtio::begin_record(&u.c);
     place(u.c, 1, "second");
-    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), 0u);
+    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::message_id::none);
     EXPECT_EQ(s.ends, std::vector<std::size_t>{r.ended_at});
   }
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/exception_codes.h"
 #include "runtime/catalogue.h"
 #include "runtime/console_events.h"
 #include "runtime/diagnostic_format.h"
@@ -52,91 +53,48 @@ TEST(EnvSwitch, TruthOfValues) {
 TEST(Catalogue, EveryNumberOnceWithOneSeverityAndCrLfEnding) {
   std::set<int> numbers;
   for (const message& m : catalogue()) {
-    EXPECT_EQ(m.id & 0x3FFF0000u, 0u) << m.id;
-    EXPECT_TRUE(numbers.insert(number_of(m.id)).second) << "number twice: " << number_of(m.id);
+    SCOPED_TRACE(shown_number(m.id));
+    EXPECT_EQ(static_cast<std::uint32_t>(m.id) & 0x3FFF0000u, 0u);
+    EXPECT_TRUE(numbers.insert(shown_number(m.id)).second) << "number twice";
     std::string text = m.text;
     ASSERT_GE(text.size(), 2u);
-    EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << m.id;
-    EXPECT_EQ(text.find_first_of("\r\n"), text.size() - 2) << "line end inside: " << m.id;
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    EXPECT_EQ(text.find_first_of("\r\n"), text.size() - 2) << "line end inside";
     EXPECT_EQ(id_of(number_of(m.id)), m.id);
     EXPECT_EQ(find_message(m.id), m.text);
   }
 }
 
-// The texts that the program can issue, each reached the way the program
-// reaches it: the ids that the input/output and start-up paths name, and
-// the exception table by system code. The severity is the one that the
-// program's id carries, and the catalogue knows the number under it alone.
-TEST(Catalogue, QuotedMessages) {
-  struct row {
-    std::uint32_t id;
-    severity sev;
-    const char* text;
-  } rows[] = {
-      {msg::permission_denied, sev_severe, "permission to access file denied, unit %d, file %s"},
-      {msg::cannot_overwrite, sev_severe, "cannot overwrite existing file, unit %d, file %s"},
-      {msg::record_too_long, sev_severe, "input record too long, unit %d, file %s"},
-      {msg::end_of_file, sev_severe, "end-of-file during read, unit %d, file %s"},
-      {msg::close_error, sev_severe, "CLOSE error, unit %d, file %s"},
-      {msg::file_not_found, sev_severe, "file not found, unit %d, file %s"},
-      {msg::open_failure, sev_severe, "open failure, unit %d, file %s"},
-      {msg::invalid_unit, sev_severe, "invalid logical unit number, unit %d, file %s"},
-      {msg::write_error, sev_severe, "error during write, unit %d, file %s"},
-      {msg::read_error, sev_severe, "error during read, unit %d, file %s"},
-      {msg::recursive_io, sev_severe, "recursive I/O operation, unit %d, file %s"},
-      {msg::no_memory, sev_severe, "insufficient virtual memory"},
-      {msg::no_such_device, sev_severe, "no such device, unit %d, file %s"},
-      {msg::bad_file_name, sev_severe, "file name specification error, unit %d, file %s"},
-      {msg::write_read_only, sev_severe, "write to READONLY file, unit %d, file %s"},
-      {msg::infinite_format_loop, sev_severe, "infinite format loop, unit %d, file %s"},
-      {msg::type_mismatch, sev_severe, "format/variable-type mismatch, unit %d, file %s"},
-      {msg::output_conversion, sev_error, "output conversion error, unit %d, file %s"},
-      {msg::input_conversion, sev_severe, "input conversion error, unit %d, file %s"},
-      {msg::record_overflow, sev_severe, "output statement overflows record, unit %d, file %s"},
-      {msg::noncontinuable, sev_severe, "Program Exception - noncontinuable exception"},
-      {msg::interrupt_event, sev_error, "program aborting due to %s event"},
-      {msg::fdiv_flaw, sev_severe, "Pentium fdiv flaw detected, please update the processor"},
-      {msg::unformatted_unit, sev_severe,
-       "formatted I/O to unit open for unformatted transfers, unit %d, file %s"},
-      {msg::direct_access_unit, sev_severe,
-       "sequential-access I/O to unit open for direct access, unit %d, file %s"},
-      {exception_message(0xC0000005u), sev_severe, "Program Exception - access violation"},
-      {exception_message(0x80000002u), sev_severe, "Program Exception - datatype misalignment"},
-      {exception_message(0x80000003u), sev_severe, "Program Exception - breakpoint"},
-      {exception_message(0x80000004u), sev_severe, "Program Exception - single step"},
-      {exception_message(0xC000008Cu), sev_severe, "Program Exception - array bounds exceeded"},
-      {exception_message(0xC000008Du), sev_severe, "Program Exception - denormal floating-point operand"},
-      {exception_message(0xC0000092u), sev_severe, "Program Exception - floating stack check"},
-      {exception_message(0xC0000094u), sev_severe, "Program Exception - integer divide by zero"},
-      {exception_message(0xC0000095u), sev_severe, "Program Exception - integer overflow"},
-      {exception_message(0xC0000096u), sev_severe, "Program Exception - privileged instruction"},
-      {exception_message(0xC0000006u), sev_severe, "Program Exception - in page error"},
-      {exception_message(0xC000001Du), sev_severe, "Program Exception - illegal instruction"},
-      {exception_message(0xC00000FDu), sev_severe, "Program Exception - stack overflow"},
-      {exception_message(0xC0000026u), sev_severe, "Program Exception - invalid disposition"},
-      {exception_message(0xC000008Fu), sev_severe, "floating inexact"},
-      {exception_message(0xC000008Eu), sev_error, "floating divide by zero"},
-      {exception_message(0xC0000090u), sev_error, "floating invalid"},
-      {exception_message(0xC0000091u), sev_error, "floating overflow"},
-      {exception_message(0xC0000093u), sev_error, "floating underflow"},
-      {exception_message(0xC0001234u), sev_severe, "Program Exception - exception code = 0x%lx (%ld)"},
+// Every message that the program issues by name is in the catalogue under
+// the severity of its name: a name whose number or severity the catalogue
+// does not hold would print "Message not found". Only the output conversion
+// error and the console event return to the caller. (The texts themselves
+// are checked where they are written: the line tests here, the end-to-end
+// runs.)
+TEST(Catalogue, EveryMessageIssuedByNameIsThere) {
+  const message_id named[] = {
+      msg::permission_denied, msg::cannot_overwrite,     msg::record_too_long, msg::end_of_file,
+      msg::close_error,       msg::file_not_found,       msg::open_failure,    msg::invalid_unit,
+      msg::write_error,       msg::read_error,           msg::recursive_io,    msg::no_memory,
+      msg::no_such_device,    msg::bad_file_name,        msg::write_read_only, msg::infinite_format_loop,
+      msg::type_mismatch,     msg::output_conversion,    msg::input_conversion, msg::record_overflow,
+      msg::noncontinuable,    msg::interrupt_event,      msg::faulty_division,
   };
-  for (const row& r : rows) {
-    SCOPED_TRACE(number_of(r.id));
-    EXPECT_EQ(severity_of(r.id), r.sev);
-    EXPECT_EQ(id_of(number_of(r.id)), r.id);
-    const char* text = find_message(r.id);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(std::string(text), std::string(r.text) + "\r\n");
+  for (const message_id id : named) {
+    SCOPED_TRACE(shown_number(id));
+    EXPECT_NE(find_message(id), nullptr);
+    EXPECT_EQ(id_of(number_of(id)), id);
+    const bool returns = id == msg::output_conversion || id == msg::interrupt_event;
+    EXPECT_EQ(severity_of(id), returns ? sev_error : sev_severe);
   }
   // The same number under another severity is not the message.
   EXPECT_EQ(find_message(make_id(sev_error, 29)), nullptr);
-  EXPECT_EQ(id_of(12345), 0u);
+  EXPECT_EQ(id_of(error_number{12345}), message_id::none);
 }
 
 // ------------------------------------------------------------ line text
 
-std::string line(std::uint32_t id, int count, ...) {
+std::string line(message_id id, int count, ...) {
   char filled[filled_area_size];
   std::va_list ap;
   va_start(ap, count);
@@ -165,7 +123,22 @@ TEST(DiagnosticLine, Composition) {
   EXPECT_EQ(line(make_id(sev_info, 297), 1, 3), "forrtl: info (297): 3 floating invalid traps\r\n");
   // Unknown ids: line feed only; the number is the low 16 bits, signed.
   EXPECT_EQ(line(make_id(sev_severe, 999), 2, 1, "x"), "forrtl: severe (999): Message not found\n");
-  EXPECT_EQ(line(0x0000FFFFu, 0), "forrtl (-1): Message not found\n");
+  EXPECT_EQ(line(static_cast<message_id>(0x0000FFFFu), 0), "forrtl (-1): Message not found\n");
+}
+
+// The line is measured whole and cut at the area it is given, as snprintf
+// would: a sized-to-fit buffer (the path without the full message buffer)
+// gets the whole line, a smaller one its head, always ended.
+TEST(DiagnosticLine, MeasuredWholeAndCutAtItsArea) {
+  const char* filled = "file not found, unit 1, file x\r\n";
+  const std::string whole = "forrtl: severe (29): file not found, unit 1, file x\r\n";
+  EXPECT_EQ(compose_line(nullptr, 0, msg::file_not_found, filled), static_cast<int>(whole.size()));
+  for (const std::size_t size : {whole.size() + 1, whole.size(), std::size_t{10}, std::size_t{1}}) {
+    SCOPED_TRACE(size);
+    std::vector<char> out(size, '?');
+    EXPECT_EQ(compose_line(out.data(), size, msg::file_not_found, filled), static_cast<int>(whole.size()));
+    EXPECT_EQ(std::string(out.data()), whole.substr(0, size - 1));
+  }
 }
 
 TEST(DiagnosticLine, FilledTextIsCutAtItsArea) {
@@ -277,7 +250,7 @@ TEST(FaultReport, SameTextAsTheOrdinaryPath) {
       {0x8000FFFFu, "forrtl: severe (172): Program Exception - exception code = 0xffff (65535)\r\n"},
   };
   for (const row& r : rows) {
-    const std::uint32_t id = exception_message(r.code);
+    const message_id id = exception_message(r.code);
     const long low = static_cast<long>(r.code & 0xFFFFu);
     char out[512];
     const std::size_t n = compose_exception_line(id, low, out, sizeof out);
@@ -399,28 +372,34 @@ TEST(Traceback, FilePart) {
 
 // ------------------------------------------------------------ exceptions and events
 
-TEST(ProcessorExceptions, TableByLow16Bits) {
+// The low 16 bits of a code pick its message, whatever the high bits; a code
+// that the table does not name gives 172, and so does the code that the
+// POSIX backend gives a signal without an exception of its own.
+TEST(ProcessorExceptions, MessageByLow16Bits) {
+  namespace code = platform::exception_code;
   struct row {
     std::uint32_t code;
-    std::uint32_t id;
+    message_id id;
   } rows[] = {
-      {0xC0000005u, make_id(sev_severe, 157)}, {0x80000002u, make_id(sev_severe, 158)},
-      {0x80000003u, make_id(sev_severe, 159)}, {0x80000004u, make_id(sev_severe, 160)},
-      {0xC000008Cu, make_id(sev_severe, 161)}, {0xC000008Du, make_id(sev_severe, 162)},
-      {0xC0000092u, make_id(sev_severe, 163)}, {0xC0000094u, make_id(sev_severe, 164)},
-      {0xC0000095u, make_id(sev_severe, 165)}, {0xC0000096u, make_id(sev_severe, 166)},
-      {0xC0000006u, make_id(sev_severe, 167)}, {0xC000001Du, make_id(sev_severe, 168)},
-      {0xC0000025u, make_id(sev_severe, 169)}, {0xC00000FDu, make_id(sev_severe, 170)},
-      {0xC0000026u, make_id(sev_severe, 171)}, {0xC000008Fu, make_id(sev_severe, 140)},
-      {0xC000008Eu, make_id(sev_error, 73)},   {0xC0000090u, make_id(sev_error, 65)},
-      {0xC0000091u, make_id(sev_error, 72)},   {0xC0000093u, make_id(sev_error, 74)},
-      {0x00000005u, make_id(sev_severe, 157)},  // only the low 16 bits select
-      {0xC0001234u, make_id(sev_severe, 172)}, {0xE06D7363u, make_id(sev_severe, 172)},
+      {code::access_violation, make_id(sev_severe, 157)},
+      {0x00000005u, make_id(sev_severe, 157)},
+      {0x12340005u, make_id(sev_severe, 157)},
+      {code::stack_overflow, make_id(sev_severe, 170)},
+      {code::noncontinuable_exception, msg::noncontinuable},
+      {code::float_inexact_result, make_id(sev_severe, 140)},
+      {code::float_divide_by_zero, make_id(sev_error, 73)},
+      {0xC0001234u, make_id(sev_severe, 172)},
+      {0xE06D7363u, make_id(sev_severe, 172)},
+      {code::error_severity | 31u, make_id(sev_severe, 172)},
   };
-  for (const row& r : rows) {
-    EXPECT_EQ(exception_message(r.code), r.id) << std::hex << r.code;
-    EXPECT_NE(find_message(r.id), nullptr);
-  }
+  for (const row& r : rows) EXPECT_EQ(exception_message(r.code), r.id) << std::hex << r.code;
+}
+
+// No exception code leads to "Message not found".
+TEST(ProcessorExceptions, EveryCodeHasItsText) {
+  for (std::uint32_t low = 0; low <= 0xFFFFu; ++low)
+    ASSERT_NE(find_message(exception_message(platform::exception_code::error_severity | low)), nullptr)
+        << std::hex << low;
 }
 
 TEST(ConsoleEvents, Names) {

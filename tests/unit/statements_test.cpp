@@ -22,7 +22,7 @@ struct open_file {
             fmtio::open_status status, fmtio::statement_options options = fmtio::standard_options) {
     path = (std::filesystem::current_path() / name).string();
     std::ofstream(path, std::ios::binary) << contents;
-    EXPECT_EQ(fmtio::open_unit(unit, path, status, options), 0);
+    EXPECT_EQ(fmtio::open_unit(unit, path, status, options), runtime::no_error);
   }
   ~open_file() { std::remove(path.c_str()); }
   std::string contents() const {
@@ -40,17 +40,17 @@ TEST(Statements, AnEndedReadIgnoresTransfersAndTheNextReadTakesTheNextRecord) {
   fmtio::statement_context ctx;
   const fmtio::item first = fmtio::item::read_chars(name, 2);
   ASSERT_EQ(fmtio::read_formatted(ctx, 41, app::name_format, {&first, 1}, fmtio::mark::end_of_list),
-            0);
+            runtime::no_error);
   EXPECT_EQ(std::string(name, 2), "ab");
   EXPECT_EQ(ctx.unit, nullptr);
   char late[2] = {'?', '?'};
   const fmtio::item more = fmtio::item::read_chars(late, 2);
-  EXPECT_EQ(fmtio::read_formatted_more(ctx, {&more, 1}, fmtio::mark::end_of_list), 0);
+  EXPECT_EQ(fmtio::read_formatted_more(ctx, {&more, 1}, fmtio::mark::end_of_list), runtime::no_error);
   EXPECT_EQ(std::string(late, 2), "??");
   // The list-directed skip consumes "cd" unexamined.
-  ASSERT_EQ(fmtio::read_list_directed(ctx, 41), 0);
+  ASSERT_EQ(fmtio::read_list_directed(ctx, 41), runtime::no_error);
   ASSERT_EQ(fmtio::read_formatted(ctx, 41, app::name_format, {&first, 1}, fmtio::mark::end_of_list),
-            0);
+            runtime::no_error);
   EXPECT_EQ(std::string(name, 2), "ef");
 }
 
@@ -65,13 +65,13 @@ TEST(Statements, AWriteRecordEndsAtItsLastFieldAndAnEndedWriteWritesNothing) {
   fmtio::statement_context ctx;
   const fmtio::item twelve = fmtio::item::write_integer(12);
   ASSERT_EQ(fmtio::write_formatted(ctx, 42, two_then_skip, {&twelve, 1}, fmtio::mark::end_of_list),
-            0);
+            runtime::no_error);
   EXPECT_EQ(ctx.unit, nullptr);
-  EXPECT_EQ(fmtio::write_formatted_more(ctx, {&twelve, 1}, fmtio::mark::end_of_list), 0);
+  EXPECT_EQ(fmtio::write_formatted_more(ctx, {&twelve, 1}, fmtio::mark::end_of_list), runtime::no_error);
   EXPECT_EQ(f.contents(), "12\r\n");
   const fmtio::item prompt = fmtio::item::write_chars("ASK", 3);
   ASSERT_EQ(fmtio::write_list_directed(ctx, 42, {&prompt, 1}, fmtio::mark::end_of_list),
-            0);
+            runtime::no_error);
   EXPECT_EQ(f.contents(), "12\r\n ASK\r\n");
 }
 

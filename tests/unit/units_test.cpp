@@ -177,19 +177,19 @@ TEST(FullPath, FoldedLexicallyExceptAParentStepAfterALink) {
 
 TEST(UnitTable, InvalidAndBusyUnitsAreRefused) {
   fmtio::connection* c = nullptr;
-  EXPECT_EQ(fmtio::acquire_unit(-6, fmtio::statement_kind::read, &c), 32);
+  EXPECT_EQ(fmtio::acquire_unit(-6, fmtio::statement_kind::read, &c), runtime::msg::invalid_unit);
   EXPECT_EQ(c, nullptr);
-  EXPECT_EQ(fmtio::acquire_unit(INT_MIN, fmtio::statement_kind::read, &c), 32);
+  EXPECT_EQ(fmtio::acquire_unit(INT_MIN, fmtio::statement_kind::read, &c), runtime::msg::invalid_unit);
 
-  ASSERT_EQ(fmtio::acquire_unit(-5, fmtio::statement_kind::read, &c), 0);
+  ASSERT_EQ(fmtio::acquire_unit(-5, fmtio::statement_kind::read, &c), runtime::message_id::none);
   fmtio::release_unit(c);
 
-  ASSERT_EQ(fmtio::acquire_unit(40, fmtio::statement_kind::write, &c), 0);
+  ASSERT_EQ(fmtio::acquire_unit(40, fmtio::statement_kind::write, &c), runtime::message_id::none);
   fmtio::connection* again = nullptr;
-  EXPECT_EQ(fmtio::acquire_unit(40, fmtio::statement_kind::write, &again), 40);
+  EXPECT_EQ(fmtio::acquire_unit(40, fmtio::statement_kind::write, &again), runtime::msg::recursive_io);
   EXPECT_EQ(again, c);
   fmtio::release_unit(c);
-  EXPECT_EQ(fmtio::acquire_unit(40, fmtio::statement_kind::write, &again), 0);
+  EXPECT_EQ(fmtio::acquire_unit(40, fmtio::statement_kind::write, &again), runtime::message_id::none);
   fmtio::release_unit(again);
 }
 
@@ -208,7 +208,7 @@ TEST(UnitTable, NoUnitIsClaimedOnceTheUnitsAreBeingClosedAndAHeldOneIsLeftAlone)
         {
           ::alarm(10);
           fmtio::connection* held = nullptr;
-          if (fmtio::acquire_unit(7, fmtio::statement_kind::read, &held) != 0) std::_Exit(3);
+          if (fmtio::acquire_unit(7, fmtio::statement_kind::read, &held) != runtime::message_id::none) std::_Exit(3);
           std::thread([] {
             runtime::io_gate_close();
             fmtio::close_all_units();
@@ -258,9 +258,9 @@ TEST(OpenDevices, NamesConnectAsTheDeviceTableSays) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.typed);
     std::string name = r.typed + std::string(80 - r.typed.size(), ' ');
-    ASSERT_EQ(fmtio::open_unit(unit, name, r.status), 0);
+    ASSERT_EQ(fmtio::open_unit(unit, name, r.status), runtime::no_error);
     fmtio::connection* c = nullptr;
-    ASSERT_EQ(fmtio::acquire_unit(unit, fmtio::statement_kind::open, &c), 0);
+    ASSERT_EQ(fmtio::acquire_unit(unit, fmtio::statement_kind::open, &c), runtime::message_id::none);
     EXPECT_TRUE(c->connected);
     EXPECT_EQ(std::string(c->name, c->name_length), r.stored);
     EXPECT_EQ(c->device_kind, r.device_kind);
@@ -298,9 +298,9 @@ TEST(OpenSharing, TwoUnitsOnOneFileConflictUnlessBothOnlyRead) {
           std::fclose(std::fopen(file.c_str(), "w"));
           const std::string name = file + std::string(80 - file.size(), ' ');
           chmod(file.c_str(), r.first_reads ? 0444 : 0644);
-          if (fmtio::open_unit(90, name, fmtio::open_status::old) != 0) std::_Exit(1);
+          if (fmtio::open_unit(90, name, fmtio::open_status::old) != runtime::no_error) std::_Exit(1);
           chmod(file.c_str(), r.second_reads ? 0444 : 0644);
-          if (fmtio::open_unit(91, name, fmtio::open_status::unknown) != 0) std::_Exit(2);
+          if (fmtio::open_unit(91, name, fmtio::open_status::unknown) != runtime::no_error) std::_Exit(2);
           std::_Exit(0);
         },
         ::testing::ExitedWithCode(r.status), "");
