@@ -59,7 +59,7 @@ mkdir -p "$inc"
 ln -sfn /usr/include/gtest "$inc/gtest"
 for src in "$here"/tests/e2e/*.cpp "$here"/tests/unit/*_test.cpp; do
   "$zig" c++ -target aarch64-macos -std=c++20 -Wall -Wextra -Werror -ffp-contract=off \
-    -c -o "$inc/test.o" -I "$here" -I "$here/tests" -isystem "$inc" \
+    -c -o "$inc/test.o" -I "$here" -I "$here/convert/include" -I "$here/tests" -isystem "$inc" \
     -DRELERR_DEFAULT_PROGRAM='"relerr"' -DRELERR_SOURCE_DIR='"."' -DRELERR_VERSION='"0"' "$src"
 done
 echo "test_macos.sh: the unit and end-to-end tests compile for aarch64-macos"
