@@ -37,7 +37,7 @@ declare -A stage_title=(
 )
 
 usage() {
-  sed -n '11,15s/^# \{0,1\}//p' "$0"
+  sed -n '/^# Usage:/,/^#   build-dir/s/^# \{0,1\}//p' "$0"
   echo "Stages:"
   local name
   for name in "${stage_names[@]}"; do printf '  %-11s %s\n' "$name" "${stage_title[$name]}"; done
