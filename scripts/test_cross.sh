@@ -48,10 +48,12 @@ machine="$(readelf -hW "$tests_build/relerr" | sed -n 's/^ *Machine: *//p')"
 order="$(readelf -hW "$tests_build/relerr" | sed -n 's/^ *Data: *//p')"
 echo "test_cross.sh: $tests_build/relerr: $machine, $order"
 
-# A test program under the emulator, as a command of its own (see above).
+# A test program under the emulator, as a command of its own (see above);
+# each path quoted for the shell, as the build may lie under a name with a
+# blank.
 under_emulator() {
   local wrapper="$build/$(basename "$1").emulated"
-  printf '#!/bin/sh\nexec %s -L %s -0 "$0" %s "$@"\n' "$emulator" "$sysroot" "$1" >"$wrapper"
+  printf '#!/bin/sh\nexec %q -L %q -0 "$0" %q "$@"\n' "$emulator" "$sysroot" "$1" >"$wrapper"
   chmod +x "$wrapper"
   echo "$wrapper"
 }
@@ -65,7 +67,8 @@ trap 'rm -rf "$tmp"' EXIT
 echo "test_cross.sh: unit tests under $emulator"
 "$unit_tests" --gtest_brief=1 ${RELERR_UNIT_ARGS:-}
 echo "test_cross.sh: e2e suite against $emulator $tests_build/relerr"
-RELERR_PROGRAM="$emulator -L $sysroot $tests_build/relerr" RELERR_TEST_TMP="$tmp" \
+# Each word quoted for the runner, which splits the command as a shell does.
+RELERR_PROGRAM="$(printf '%q ' "$emulator" -L "$sysroot" "$tests_build/relerr")" RELERR_TEST_TMP="$tmp" \
   "$e2e_tests" --gtest_brief=1 ${RELERR_E2E_ARGS:-}
 
 [ "$with_static" = static ] || exit 0
@@ -81,7 +84,7 @@ check_static_link "$log"
 program="$static_build/relerr"
 check_fully_static "$program"
 echo "test_cross.sh: e2e suite against $emulator $program (Linux $(static_kernel "$program") or later)"
-RELERR_PROGRAM="$emulator $program" RELERR_TEST_TMP="$tmp" "$e2e_tests" --gtest_brief=1 ${RELERR_E2E_ARGS:-}
+RELERR_PROGRAM="$(printf '%q ' "$emulator" "$program")" RELERR_TEST_TMP="$tmp" "$e2e_tests" --gtest_brief=1 ${RELERR_E2E_ARGS:-}
 
 package="$(pack_static "$static_build" "$processor")"
 packed="$tmp/packed-relerr"
