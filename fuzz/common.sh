@@ -1,6 +1,6 @@
-# Shared by scripts/fuzz_short.sh, scripts/fuzz_long.sh and (for the tools
-# and the sanitizer settings) scripts/test_sanitizers.sh, sourced: the
-# tools, the sanitizer settings, the fuzz build, and one run of one target.
+# Shared by scripts/fuzz_short.sh and scripts/fuzz_long.sh, sourced: the
+# tools, the fuzz build, and one run of one target (the sanitizer settings
+# and the build directories come from scripts/common.sh).
 #
 # A run fuzzes from a work corpus of its own (kept in the build directory,
 # so that long runs build on each other) seeded with the checked-in corpus
@@ -8,8 +8,7 @@
 # directory's fuzz-artifacts/; each one found is made a regression test in
 # tests/fuzz_regressions/.
 
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-source "$here/scripts/packages.sh"
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/scripts/common.sh"
 
 # The seed corpus of each target.
 fuzz_corpus_of() {
@@ -33,24 +32,14 @@ fuzz_install_tools() {
   need_packages cmake make libgtest-dev "clang-$RELERR_CLANG_VERSION" "libclang-rt-$RELERR_CLANG_VERSION-dev"
 }
 
-# The program installs an alternate signal stack and handlers for the fault
-# signals, and turns a fault into its own diagnostic; the tests check that
-# diagnostic. So the sanitizers keep their hands off those signals
-# (handle_segv=0 and friends) and let the program's sigaction stand. Leaks
-# are checked: every test program and every run of relerr ends without any.
-sanitizer_environment() {
-  export ASAN_OPTIONS="handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:allow_user_segv_handler=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1${1:+:$1}"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-}
-
 # Builds the targets with clang (release RELERR_CLANG_VERSION), libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer in $1.
 fuzz_build() {
   local build="$1"
   fuzz_install_tools
   cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER="clang++-$RELERR_CLANG_VERSION" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DRELERR_SANITIZE=ON -DRELERR_FUZZ=ON -DRELERR_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" -j "${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}" >/dev/null
+    -DRELERR_SANITIZE=ON -DRELERR_FUZZ=ON -DRELERR_BUILD_TESTS=OFF -DRELERR_WERROR=ON >/dev/null
+  cmake --build "$build" -j "$build_jobs" >/dev/null
 }
 
 # A sanitizer report aborts, so that libFuzzer keeps the input. The scratch

@@ -4,14 +4,13 @@
 # none. Extra arguments for the test program in RELERR_E2E_ARGS.
 # Usage: bash scripts/e2e_against.sh native-build-dir program
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(cd "$(dirname "$0")" && pwd)/common.sh"
 native="$(realpath -m "$1")"
 program="$2"
-jobs="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 if [ ! -x "$native/tests/e2e_tests" ]; then
-  cmake -S "$here" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$native" --target e2e_tests -j "$jobs"
+  cmake -S "$here" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=ON -DRELERR_WERROR=ON >/dev/null
+  cmake --build "$native" --target e2e_tests -j "$build_jobs"
 fi
 tmp="$(mktemp -d "${TMPDIR:-/tmp}/relerr-e2e.XXXXXX")"
 trap 'rm -rf "$tmp"' EXIT

@@ -3,12 +3,12 @@
 # libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer), replays every
 # input of tests/fuzz_regressions/, then fuzzes each target from the
 # checked-in seed corpus with a fixed seed and a fixed number of runs
-# (about a minute in all). Usage: bash scripts/fuzz_short.sh [build-dir]
+# (about a minute in all).
+# Usage: bash scripts/fuzz_short.sh [build-dir]   (default build/fuzz)
 # Long runs: scripts/fuzz_long.sh.
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-source "$here/fuzz/common.sh"
-build="${1:-$here/build-fuzz-short}"
+source "$(cd "$(dirname "$0")/.." && pwd)/fuzz/common.sh"
+build="$(stage_build_dir fuzz "${1:-}")"
 
 fuzz_build "$build"
 fuzz_environment

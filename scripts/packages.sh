@@ -29,6 +29,3 @@ need_packages() {
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}"
 }
-
-# The name the stage scripts used first.
-install_missing_packages() { need_packages "$@"; }

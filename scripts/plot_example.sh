@@ -4,7 +4,7 @@
 # Needs gnuplot (Debian: apt-get install gnuplot-nox).
 # Usage: bash scripts/plot_example.sh [build-dir] [output.png]
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(cd "$(dirname "$0")" && pwd)/common.sh"
 build="$(realpath -m "${1:-$here/build}")"
 png="$(realpath -m "${2:-$here/docs/relerr_example.png}")"
 
@@ -13,7 +13,7 @@ command -v gnuplot >/dev/null 2>&1 || {
   exit 1
 }
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target relerr -j "${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}" >/dev/null
+cmake --build "$build" --target relerr -j "$build_jobs" >/dev/null
 
 # The program keeps the first 80 characters of a typed name: it runs in a
 # directory of its own under the build directory, on a copy of the example.

@@ -4,14 +4,13 @@
 # The program keeps the first 80 characters of a typed name, so it is run
 # in the build directory on a copy of the example, with short names.
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(cd "$(dirname "$0")" && pwd)/common.sh"
 build="$(realpath -m "${1:-$here/build}")"
-jobs="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Only the program is built, so GoogleTest is not needed: the tests are
 # switched off here, and scripts/run_tests.sh switches them on again.
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target relerr -j "$jobs" >/dev/null
+cmake --build "$build" --target relerr -j "$build_jobs" >/dev/null
 cd "$build"
 cp "$here/examples/u238_capture.dat" u238_capture.dat
 printf '%s\n' u238_capture.dat u238_capture.out | ./relerr

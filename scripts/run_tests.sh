@@ -1,19 +1,92 @@
 #!/usr/bin/env bash
-# Builds relerr and runs every test. First the native build and its unit and
-# end-to-end tests through ctest, which need nothing beyond the compiler and
-# GoogleTest; then the stages that need further tools, one after the other,
-# each in a build directory of its own under the given one. A stage installs
-# the packages it misses when run as root and otherwise fails with one line
-# that names them. A failed stage does not keep the later ones from running;
-# the command passes only when every stage passed.
-# Usage: bash scripts/run_tests.sh [build-dir]   (default build/)
+# Builds relerr and runs every test, stage by stage: first the native build
+# and its unit and end-to-end tests, which need nothing beyond the compiler
+# and GoogleTest; then the stages that need further tools, one after the
+# other. Each stage is a script of its own in scripts/ that a maintainer can
+# also run alone, and builds in <build-dir>/<stage>, the directory it takes
+# by default under build/ when run alone. A stage installs the packages it
+# misses when run as root and otherwise fails with one line that names
+# them. A failed stage does not keep the later ones from running; the
+# command passes only when every stage that ran passed.
+# Usage: bash scripts/run_tests.sh [--only STAGE,...] [--skip STAGE,...] [build-dir]
+#   --only   run only these stages (in the usual order)
+#   --skip   run every stage but these
+#   --help   list the stages
+#   build-dir  default build/
 # Environment: RELERR_JOBS (parallel jobs, default: all processors),
 # RELERR_CLANG_VERSION (the clang of the fuzz stage, default 14),
 # RELERR_TOOLS_DIR (where fetched tools go, default <build-dir>/tools).
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(realpath -m "${1:-$here/build}")"
-export RELERR_JOBS="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+source "$(cd "$(dirname "$0")" && pwd)/common.sh"
+
+# The stages in the order they run: name, then what it checks.
+stage_names=(native windows sanitizers fuzz tsan macos portable static packages fma aarch64 s390x)
+declare -A stage_title=(
+  [native]="native build: unit and end-to-end tests"
+  [windows]="Windows build under Wine"
+  [sanitizers]="sanitizers and valgrind"
+  [fuzz]="short fuzz run"
+  [tsan]="ThreadSanitizer"
+  [macos]="macOS cross-build (x86_64, arm64)"
+  [portable]="POSIX build with the portable branches forced"
+  [static]="static Linux build and its package"
+  [packages]="Linux packages (.deb, .tar.gz)"
+  [fma]="x86-64 with fused multiply-add (-mfma): unit tests"
+  [aarch64]="Linux ARM64 under qemu-aarch64, and its static package"
+  [s390x]="Linux s390x (big-endian) under qemu-s390x"
+)
+
+usage() {
+  sed -n '/^# Usage:/,/^#   build-dir/s/^# \{0,1\}//p' "$0"
+  echo "Stages:"
+  local name
+  for name in "${stage_names[@]}"; do printf '  %-11s %s\n' "$name" "${stage_title[$name]}"; done
+}
+
+# A comma-separated list of stage names, each checked, into the named array.
+read_stage_list() {
+  local -n into="$1"
+  local name
+  IFS=, read -r -a into <<<"$2"
+  for name in "${into[@]}"; do
+    if [ -z "${stage_title[$name]+set}" ]; then
+      echo "run_tests.sh: no stage named \"$name\" (stages: ${stage_names[*]})" >&2
+      exit 2
+    fi
+  done
+}
+
+only=()
+skip=()
+build_arg=""
+while [ "$#" -gt 0 ]; do
+  case "$1" in
+    -h|--help) usage; exit 0 ;;
+    --only|--skip)
+      [ "$#" -ge 2 ] || { echo "run_tests.sh: $1 needs a list of stages" >&2; exit 2; }
+      if [ "$1" = --only ]; then read_stage_list only "$2"; else read_stage_list skip "$2"; fi
+      shift 2 ;;
+    --only=*) read_stage_list only "${1#--only=}"; shift ;;
+    --skip=*) read_stage_list skip "${1#--skip=}"; shift ;;
+    -*) echo "run_tests.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+    *)
+      [ -z "$build_arg" ] || { echo "run_tests.sh: one build directory only (see --help)" >&2; exit 2; }
+      build_arg="$1"
+      shift ;;
+  esac
+done
+build="$(realpath -m "${build_arg:-$here/build}")"
+export RELERR_JOBS="$build_jobs"
+
+selected() {
+  local name
+  if [ "${#only[@]}" -gt 0 ]; then
+    for name in "${only[@]}"; do [ "$name" = "$1" ] && break; done
+    [ "$name" = "$1" ] || return 1
+  fi
+  for name in "${skip[@]}"; do [ "$name" = "$1" ] && return 1; done
+  return 0
+}
 
 # Whatever the stages and the tools they run put in the temporary directory
 # stays under the build directory and goes when the command ends.
@@ -21,43 +94,37 @@ mkdir -p "$build/tmp"
 export TMPDIR="$build/tmp"
 trap 'rm -rf "$TMPDIR"' EXIT
 
-failed=()
-stage() {
-  local name="$1"
-  shift
-  echo "=== $name"
-  if "$@"; then echo "=== $name: passed"; else echo "=== $name: FAILED"; failed+=("$name"); fi
+# The command of each stage, given its build directory and the native one.
+run_stage() {
+  local s="$here/scripts" native="$build/native" dir="$build/$1"
+  case "$1" in
+    native) bash "$s/test_native.sh" "$dir" ;;
+    windows) RELERR_WIN_BUILD="$dir" bash "$s/test_windows.sh" "$native" ;;
+    sanitizers) bash "$s/test_sanitizers.sh" "$dir" ;;
+    fuzz) bash "$s/fuzz_short.sh" "$dir" ;;
+    tsan) bash "$s/test_tsan.sh" "$dir" ;;
+    macos) bash "$s/test_macos.sh" "$dir" ;;
+    portable) bash "$s/test_portable.sh" "$native" "$dir" ;;
+    static) bash "$s/test_static.sh" "$native" "$dir" ;;
+    packages) bash "$s/test_packages.sh" "$native" ;;
+    fma) bash "$s/test_fma.sh" "$dir" ;;
+    aarch64) bash "$s/test_cross.sh" aarch64 "$dir" static ;;
+    s390x) bash "$s/test_cross.sh" s390x "$dir" ;;
+  esac
 }
 
-echo "=== native build"
-# Every option this build relies on is set here, whatever the cache holds
-# from an earlier configuration of the same directory.
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DRELERR_BUILD_TESTS=ON -DRELERR_SANITIZE=OFF -DRELERR_FUZZ=OFF -DRELERR_WERROR=ON
-cmake --build "$build" -j "$RELERR_JOBS"
-stage "native tests" ctest --test-dir "$build" --output-on-failure -j "$RELERR_JOBS"
-
-# The stages that need more than the native build, one line each.
-stage "Windows build under Wine" env RELERR_WIN_BUILD="$build/windows" \
-  RELERR_WINEPREFIX="$build/wineprefix" bash "$here/scripts/test_windows.sh" "$build"
-stage "sanitizers" bash "$here/scripts/test_sanitizers.sh" "$build/sanitizers"
-stage "short fuzz run" bash "$here/scripts/fuzz_short.sh" "$build/fuzz-short"
-
-stage "ThreadSanitizer" bash "$here/scripts/test_tsan.sh" "$build/tsan"
-stage "macOS cross-build (x86_64, arm64)" bash "$here/scripts/test_macos.sh" "$build/macos"
-stage "POSIX build with the portable branches forced" \
-  bash "$here/scripts/test_portable.sh" "$build" "$build/portable"
-stage "static Linux build and its package" bash "$here/scripts/test_static.sh" "$build" "$build/static"
-stage "Linux packages (.deb, .tar.gz)" bash "$here/scripts/test_packages.sh" "$build"
-stage "x86-64 with fused multiply-add (-mfma): unit tests" bash "$here/scripts/test_fma.sh" "$build/fma"
-stage "Linux ARM64 under qemu-aarch64, and its static package" \
-  bash "$here/scripts/test_cross.sh" aarch64 "$build/aarch64" static
-stage "Linux s390x (big-endian) under qemu-s390x" bash "$here/scripts/test_cross.sh" s390x "$build/s390x"
+failed=()
+ran=0
+for name in "${stage_names[@]}"; do
+  selected "$name" || continue
+  ran=$((ran + 1))
+  echo "=== $name: ${stage_title[$name]}"
+  if run_stage "$name"; then echo "=== $name: passed"; else echo "=== $name: FAILED"; failed+=("$name"); fi
+done
 
 if [ "${#failed[@]}" -gt 0 ]; then
-  printf 'run_tests.sh: failed stages:' >&2
-  printf ' "%s"' "${failed[@]}" >&2
-  echo >&2
+  echo "run_tests.sh: failed stages: ${failed[*]}" >&2
   exit 1
 fi
-echo "run_tests.sh: every stage passed"
+[ "$ran" -gt 0 ] || { echo "run_tests.sh: no stage left to run" >&2; exit 2; }
+echo "run_tests.sh: every stage that ran passed ($ran of ${#stage_names[@]})"

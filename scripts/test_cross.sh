@@ -11,16 +11,14 @@
 # also the fully static program, checked to need no loader, driven by the
 # same suite and packed as relerr-VERSION-linux-PROCESSOR-static.tar.gz.
 # Usage: bash scripts/test_cross.sh aarch64|s390x [build-dir] [static]
-#   build-dir  default build-PROCESSOR
+#   build-dir  default build/PROCESSOR
 # Environment: RELERR_JOBS (parallel jobs); extra arguments for the test
 # programs in RELERR_UNIT_ARGS and RELERR_E2E_ARGS.
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-source "$here/scripts/packages.sh"
+source "$(cd "$(dirname "$0")" && pwd)/common.sh"
 processor="${1:?usage: test_cross.sh aarch64|s390x [build-dir] [static]}"
-build="$(realpath -m "${2:-$here/build-$processor}")"
+build="$(stage_build_dir "$processor" "${2:-}")"
 with_static="${3:-}"
-jobs="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 triplet="$processor-linux-gnu"
 toolchain="$here/cmake/$triplet.cmake"
 [ -f "$toolchain" ] || { echo "test_cross.sh: no toolchain file $toolchain" >&2; exit 1; }
@@ -36,7 +34,7 @@ gtest="$build/googletest"
 if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake -S /usr/src/googletest -B "$build/googletest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest" -DBUILD_GMOCK=OFF >/dev/null
-  cmake --build "$build/googletest-build" -j "$jobs" >/dev/null
+  cmake --build "$build/googletest-build" -j "$build_jobs" >/dev/null
   cmake --install "$build/googletest-build" >/dev/null
 fi
 
@@ -45,12 +43,14 @@ tests_build="$build/tests"
 cmake -S "$here" -B "$tests_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRELERR_BUILD_TESTS=ON -DRELERR_WERROR=ON -DRELERR_SANITIZE=OFF -DRELERR_TSAN=OFF \
   -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
-cmake --build "$tests_build" -j "$jobs"
+cmake --build "$tests_build" -j "$build_jobs"
 machine="$(readelf -hW "$tests_build/relerr" | sed -n 's/^ *Machine: *//p')"
 order="$(readelf -hW "$tests_build/relerr" | sed -n 's/^ *Data: *//p')"
 echo "test_cross.sh: $tests_build/relerr: $machine, $order"
 
-# A test program under the emulator, as a command of its own (see above).
+# A test program under the emulator, as a command of its own (see above);
+# each path quoted for the shell, as the build may lie under a name with a
+# blank.
 under_emulator() {
   local wrapper="$build/$(basename "$1").emulated"
   printf '#!/usr/bin/env bash\nexec %q -L %q -0 "$0" %q "$@"\n' "$emulator" "$sysroot" "$1" >"$wrapper"
@@ -67,6 +67,7 @@ trap 'rm -rf "$tmp"' EXIT
 echo "test_cross.sh: unit tests under $emulator"
 "$unit_tests" --gtest_brief=1 ${RELERR_UNIT_ARGS:-}
 echo "test_cross.sh: e2e suite against $emulator $tests_build/relerr"
+# Each word quoted for the runner, which splits the command as a shell does.
 RELERR_PROGRAM="$(printf '%q ' "$emulator" -L "$sysroot" "$tests_build/relerr")" RELERR_TEST_TMP="$tmp" \
   "$e2e_tests" --gtest_brief=1 ${RELERR_E2E_ARGS:-}
 
@@ -78,7 +79,7 @@ cmake -S "$here" -B "$static_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_
   -DRELERR_BUILD_TESTS=OFF -DRELERR_STATIC=ON -DRELERR_WERROR=ON >/dev/null
 source "$here/scripts/static_package.sh"
 log="$static_build/link.log"
-cmake --build "$static_build" --target relerr -j "$jobs" 2>&1 | tee "$log"
+cmake --build "$static_build" --target relerr -j "$build_jobs" 2>&1 | tee "$log"
 check_static_link "$log"
 program="$static_build/relerr"
 check_fully_static "$program"

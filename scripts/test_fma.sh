@@ -7,12 +7,10 @@
 # build, the benchmarks and the exhaustive check included, for the flag.
 # The tests run only where the processor has FMA; elsewhere the stage
 # builds and checks the flags, and says that it ran nothing.
-# Usage: bash scripts/test_fma.sh [build-dir]   (default build-fma)
+# Usage: bash scripts/test_fma.sh [build-dir]   (default build/fma)
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-source "$here/scripts/packages.sh"
-build="$(realpath -m "${1:-$here/build-fma}")"
-jobs="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+source "$(cd "$(dirname "$0")" && pwd)/common.sh"
+build="$(stage_build_dir fma "${1:-}")"
 need_packages cmake g++ make libgtest-dev libbenchmark-dev
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=ON \
@@ -20,7 +18,7 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TE
   -DRELERR_EXHAUSTIVE=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
   "-DCMAKE_CXX_FLAGS=-mfma -ffp-contract=fast" >/dev/null
 bash "$here/scripts/check_compile_flags.sh" "$build"
-cmake --build "$build" --target unit_tests relerr_bench exhaustive_output -j "$jobs"
+cmake --build "$build" --target unit_tests relerr_bench exhaustive_output -j "$build_jobs"
 if ! grep -qw fma /proc/cpuinfo 2>/dev/null; then
   echo "test_fma.sh: this processor has no FMA: the unit tests were built, not run"
   exit 0

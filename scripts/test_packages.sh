@@ -4,19 +4,18 @@
 # manual page gzipped as Debian installs them and no uncompressed one, the
 # licence in Debian's format as share/doc/relerr/copyright, the README and
 # the example.
-# Usage: bash scripts/test_packages.sh [build-dir]   (default build/, built
-# first when it has no program)
+# Usage: bash scripts/test_packages.sh [native-build-dir]   (default
+# build/native, configured first when it has none; the packages are made of
+# the native build's program, so this stage has no build of its own)
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-source "$here/scripts/packages.sh"
-build="$(realpath -m "${1:-$here/build}")"
-jobs="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+source "$(cd "$(dirname "$0")" && pwd)/common.sh"
+build="$(stage_build_dir native "${1:-}")"
 need_packages dpkg-dev gzip
 
 if [ ! -f "$build/CPackConfig.cmake" ]; then
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_WERROR=ON >/dev/null
 fi
-cmake --build "$build" --target relerr relerr_manual_page -j "$jobs" >/dev/null
+cmake --build "$build" --target relerr relerr_manual_page -j "$build_jobs" >/dev/null
 out="$build/packages"
 rm -rf "$out"
 mkdir -p "$out"

@@ -6,17 +6,17 @@
 # the whole end-to-end suite against it.
 # Usage: bash scripts/test_portable.sh [native-build-dir] [build-dir]
 #   native-build-dir  the native build whose e2e_tests drives the program
-#                     (built when missing); default build
-#   build-dir         the portable build (default <native-build-dir>-portable)
+#                     (built when missing); default build/native
+#   build-dir         the portable build (default portable/ beside the
+#                     native build: build/portable)
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-native="$(realpath -m "${1:-$here/build}")"
-build="$(realpath -m "${2:-$native-portable}")"
-jobs="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+source "$(cd "$(dirname "$0")" && pwd)/common.sh"
+native="$(stage_build_dir native "${1:-}")"
+build="$(realpath -m "${2:-$(dirname "$native")/portable}")"
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF \
   -DRELERR_POSIX_PORTABLE=ON -DRELERR_WERROR=ON >/dev/null
-cmake --build "$build" --target relerr -j "$jobs"
+cmake --build "$build" --target relerr -j "$build_jobs"
 program="$build/relerr"
 
 # What only Linux with glibc gives must not be asked for: the process file

@@ -4,23 +4,22 @@
 # tracebacks once more with the stack laid out as without the sanitizer's
 # use-after-return check, then the shipped example run under valgrind's
 # memcheck on a plain build.
-# Usage: bash scripts/test_sanitizers.sh [build-dir]   (default build-asan;
-# the plain build for valgrind goes to <build-dir>/valgrind)
+# Usage: bash scripts/test_sanitizers.sh [build-dir]   (default
+# build/sanitizers; the plain build for valgrind goes to <build-dir>/valgrind)
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(realpath -m "${1:-$here/build-asan}")"
-jobs="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+source "$(cd "$(dirname "$0")" && pwd)/common.sh"
+build="$(stage_build_dir sanitizers "${1:-}")"
 
-source "$here/fuzz/common.sh"
 need_packages cmake g++ make libgtest-dev valgrind
 # abort_on_error stays off here: a sanitizer report ends the run with status
 # 1, which no test expects, rather than with an abort signal that the
 # program's own handlers could turn into something that looks like a result.
 sanitizer_environment
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=ON -DRELERR_SANITIZE=ON >/dev/null
-cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=ON -DRELERR_SANITIZE=ON \
+  -DRELERR_TSAN=OFF -DRELERR_FUZZ=OFF -DRELERR_WERROR=ON >/dev/null
+cmake --build "$build" -j "$build_jobs"
+ctest --test-dir "$build" --output-on-failure -j "$build_jobs"
 
 # The tracebacks once more, the default one at a failure of each statement
 # kind among them, with every frame's locals on the real stack: the run
@@ -33,8 +32,8 @@ RELERR_TEST_TMP="$build/tests/e2e_tmp" ASAN_OPTIONS="$ASAN_OPTIONS:detect_stack_
 # memcheck on the shipped example, names from a file: no error and nothing
 # definitely lost (a sanitizer build cannot run under valgrind, so a plain one).
 plain="$build/valgrind"
-cmake -S "$here" -B "$plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$plain" -j "$jobs" --target relerr
+cmake -S "$here" -B "$plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF -DRELERR_WERROR=ON >/dev/null
+cmake --build "$plain" -j "$build_jobs" --target relerr
 work="$plain/run"
 rm -rf "$work"
 mkdir -p "$work"

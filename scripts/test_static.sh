@@ -6,19 +6,19 @@
 # relerr-VERSION-linux-x86_64-static.tar.gz in its build directory.
 # Usage: bash scripts/test_static.sh [native-build-dir] [build-dir]
 #   native-build-dir  the native build whose e2e_tests drives the program
-#                     (built when missing); default build
-#   build-dir         the static build (default <native-build-dir>-static)
+#                     (built when missing); default build/native
+#   build-dir         the static build (default static/ beside the native
+#                     build: build/static)
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-native="$(realpath -m "${1:-$here/build}")"
-build="$(realpath -m "${2:-$native-static}")"
-jobs="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+source "$(cd "$(dirname "$0")" && pwd)/common.sh"
+native="$(stage_build_dir native "${1:-}")"
+build="$(realpath -m "${2:-$(dirname "$native")/static}")"
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF \
   -DRELERR_STATIC=ON -DRELERR_WERROR=ON >/dev/null
 source "$here/scripts/static_package.sh"
 log="$build/link.log"
-cmake --build "$build" --target relerr -j "$jobs" 2>&1 | tee "$log"
+cmake --build "$build" --target relerr -j "$build_jobs" 2>&1 | tee "$log"
 check_static_link "$log"
 program="$build/relerr"
 check_fully_static "$program"

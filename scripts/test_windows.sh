@@ -3,21 +3,19 @@
 # natively, against it under Wine, headless, in a Wine prefix of its own.
 # Usage: bash scripts/test_windows.sh [native-build-dir]
 #   native-build-dir  the native build whose e2e_tests runs the suite
-#                     (default build/); configured with the tests and
-#                     brought up to date first.
-# Environment: RELERR_WIN_BUILD (the cross build, default
-# <native-build-dir>/windows), RELERR_WINEPREFIX (default
-# <native-build-dir>/wineprefix), RELERR_JOBS (parallel jobs); extra
+#                     (default build/native); configured with the tests
+#                     and brought up to date first.
+# Environment: RELERR_WIN_BUILD (the cross build, default windows/ beside
+# the native build: build/windows), RELERR_WINEPREFIX (default
+# <cross-build>/wineprefix), RELERR_JOBS (parallel jobs); extra
 # arguments for the test program in RELERR_E2E_ARGS (e.g. --gtest_filter=...).
 # Only the Wine server that this script starts is stopped at the end, and
 # Wine's own temporary and per-user files stay in the cross build: nothing
 # is made in the home directory.
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-source "$here/scripts/packages.sh"
-native_build="$(realpath -m "${1:-$here/build}")"
-win_build="$(realpath -m "${RELERR_WIN_BUILD:-$native_build/windows}")"
-jobs="${RELERR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+source "$(cd "$(dirname "$0")" && pwd)/common.sh"
+native_build="$(stage_build_dir native "${1:-}")"
+win_build="$(realpath -m "${RELERR_WIN_BUILD:-$(dirname "$native_build")/windows}")"
 
 find_wine() {
   local w
@@ -40,8 +38,8 @@ wineserver="$(find_wineserver "$wine")"
 
 # ---------------------------------------------------------------- builds
 cmake -S "$here" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$win_build" --target relerr -j "$jobs"
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF -DRELERR_WERROR=ON >/dev/null
+cmake --build "$win_build" --target relerr -j "$build_jobs"
 exe="$win_build/relerr.exe"
 # The program must run on a bare system: no compiler run-time libraries.
 if x86_64-w64-mingw32-objdump -p "$exe" | grep -i 'DLL Name' | grep -Eiq 'libstdc|libgcc|libwinpthread'; then
@@ -52,11 +50,11 @@ fi
 
 # The suite comes from the native build, configured with its tests whatever
 # its cache held before (a build made without them may keep an old program).
-cmake -S "$here" -B "$native_build" -DRELERR_BUILD_TESTS=ON >/dev/null
-cmake --build "$native_build" --target e2e_tests -j "$jobs" >/dev/null
+cmake -S "$here" -B "$native_build" -DRELERR_BUILD_TESTS=ON -DRELERR_WERROR=ON >/dev/null
+cmake --build "$native_build" --target e2e_tests -j "$build_jobs" >/dev/null
 
 # ---------------------------------------------------------------- wine
-export WINEPREFIX="$(realpath -m "${RELERR_WINEPREFIX:-$native_build/wineprefix}")"
+export WINEPREFIX="$(realpath -m "${RELERR_WINEPREFIX:-$win_build/wineprefix}")"
 export WINEDEBUG=-all
 # Wine keeps its server's socket in a directory under TMPDIR.
 export TMPDIR="$win_build/tmp"

@@ -91,7 +91,8 @@ struct tty_step {
   std::string send;      // bytes to type
   int signal = 0;        // or a signal to deliver to the program
   bool hang_up = false;  // or close the terminal
-  int thread_signal = 0;  // or a signal to another thread that takes it (the console-event thread)
+  int thread_signal = 0;  // or a signal to a thread other than the first that does not block it
+                          // (none when the program runs on its main thread alone)
 };
 run_result run_on_terminal(const run_options& options, const std::vector<tty_step>& steps);
 
