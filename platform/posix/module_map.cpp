@@ -5,8 +5,8 @@
 // that arose inside a library (the C library, the allocator, the loader)
 // may have left that library's state and locks in any shape, and the stack
 // is not walked then. Where the loader offers no walk over its modules
-// (macOS), there is no map: frames are named by the loader as before and
-// the stack is walked at every fault.
+// (macOS), there is no map: each frame is named by the loader's own lookup
+// (dladdr) at the fault, and the stack is walked at every fault.
 #include <dlfcn.h>
 #if !defined(__APPLE__)
 #include <link.h>
