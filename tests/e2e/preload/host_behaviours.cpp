@@ -30,9 +30,9 @@
 //   fault_at_size=n  an allocation of n bytes faults while the allocator's
 //                    lock is held (every allocation takes that lock, as the
 //                    C library's does)
-//   break_in_stop    the first close of a file after the output file was
-//                    cut at its first record (the closing of the units at
-//                    the end of the run) sends control-BREAK to the program
+//   break_in_stop    the first close of a file after the first record was
+//                    written to the output file (the closing of the units
+//                    at the end of the run) sends control-BREAK to the program
 //                    and gives its event thread time to begin; that
 //                    thread's writes to the error stream then take long, so
 //                    that the run's own ending goes first
@@ -142,7 +142,7 @@ int forward_fcntl(const char* name, int fd, int cmd, void* arg) {
 pthread_mutex_t allocator_lock = PTHREAD_MUTEX_INITIALIZER;
 std::size_t fault_size = 0;
 bool break_in_stop = false;
-std::atomic<bool> output_cut{false};
+std::atomic<bool> output_written{false};
 std::atomic<bool> break_sent{false};
 int* volatile nowhere = nullptr;
 
@@ -206,7 +206,7 @@ ssize_t read(int fd, void* buf, size_t n) {
 int close(int fd) {
   static auto real = next_symbol<int (*)(int)>("close");
 #ifdef RELERR_PRELOAD_IN_PROCESS
-  if (break_in_stop && fd > 2 && output_cut.load() && !break_sent.exchange(true)) {
+  if (break_in_stop && fd > 2 && output_written.load() && !break_sent.exchange(true)) {
     kill(getpid(), SIGQUIT);
     sleep_ms(100);
   }
@@ -240,6 +240,8 @@ ssize_t write(int fd, const void* data, std::size_t n) {
   const ssize_t r = real_write(fd, data, n);
   if (fd == 1 && r > 0 && fault_on("append_between")) append_as_another_program(real_write);
 #ifdef RELERR_PRELOAD_IN_PROCESS
+  // The only file the program writes is its output file.
+  if (fd > 2 && r > 0) output_written.store(true);
   if (fd == 2 && break_sent.load()) sleep_ms(300);
 #endif
   return r;
@@ -251,9 +253,6 @@ int ftruncate(int fd, off_t length) {
     errno = EIO;
     return -1;
   }
-#ifdef RELERR_PRELOAD_IN_PROCESS
-  output_cut.store(true);
-#endif
   return real(fd, length);
 }
 
