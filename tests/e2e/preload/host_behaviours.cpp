@@ -27,6 +27,10 @@
 // run-time must come first and owns the allocator):
 //   flush_to_zero    the processor flushes subnormals to zero (DAZ and FTZ
 //                    set) before the program starts
+//   stack_overflow   the first write overflows the main thread's stack: by
+//                    a runaway recursion (=deep), or (=far) by a store
+//                    just below the stack's limit, far below the stack
+//                    pointer
 //   fault_at_size=n  an allocation of n bytes faults while the allocator's
 //                    lock is held (every allocation takes that lock, as the
 //                    C library's does)
@@ -41,6 +45,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -49,6 +54,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -160,6 +166,32 @@ void sleep_ms(long ms) {
   nanosleep(&t, nullptr);
 }
 
+// Where the C library's start-up found the initial thread's stack.
+extern "C" void* __libc_stack_end;
+
+// Each call takes a page of the stack and uses it, so that neither the
+// compiler nor the stack's growth can skip a frame.
+int recurse(int depth) {
+  volatile char page[4096];
+  page[0] = static_cast<char>(depth);
+  if (depth == INT32_MAX) return page[0];
+  return recurse(depth + 1) + page[0];
+}
+
+void overflow_stack(const char* how) {
+  if (std::strncmp(how, "deep", 4) == 0) {
+    recurse(0);
+    return;
+  }
+  // The stack may grow down from the top of its first page by the limit;
+  // one page below that is beyond the limit.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t top = (reinterpret_cast<std::uintptr_t>(__libc_stack_end) & -page) + page;
+  *reinterpret_cast<volatile char*>(top - limit.rlim_cur - page) = 1;
+}
+
 struct held {
   explicit held(std::size_t n) {
     pthread_mutex_lock(&allocator_lock);
@@ -237,6 +269,12 @@ int fstat64(int fd, struct stat64* st) {
 
 ssize_t write(int fd, const void* data, std::size_t n) {
   static auto real_write = next_symbol<write_fn>("write");
+#ifdef RELERR_PRELOAD_IN_PROCESS
+  static std::atomic<bool> overflowed{false};
+  if (const char* w = find_word("stack_overflow"); w && w[std::strlen("stack_overflow")] == '=' &&
+                                                   !overflowed.exchange(true))
+    overflow_stack(w + std::strlen("stack_overflow") + 1);
+#endif
   const ssize_t r = real_write(fd, data, n);
   if (fd == 1 && r > 0 && fault_on("append_between")) append_as_another_program(real_write);
 #ifdef RELERR_PRELOAD_IN_PROCESS
