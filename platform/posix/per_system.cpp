@@ -164,11 +164,12 @@ struct maps_lines {
 std::uintptr_t main_thread_stack_low() {
 #if defined(RELERR_SYSTEM_LINUX)
   // What the C library's pthread_getattr_np reports for the initial thread,
-  // worked out as it does but without its stdio and scanf, which cost a
-  // third of the program's start-up: the stack ends with the page that holds
-  // the C library's stack end; it reaches down by the stack limit less what
-  // its mapping holds above that page, in whole pages, and no further than
-  // the end of the mapping below it.
+  // worked out as it does but without its stdio, scanf and locks, which a
+  // signal handler cannot use: the stack ends with the page that holds the
+  // C library's stack end; it reaches down by the stack limit less what its
+  // mapping holds above that page, in whole pages, and no further than the
+  // end of the mapping below it. getrlimit is a bare system call here, and
+  // the page size one that the loader saved.
   rlimit limit{};
   if (getrlimit(RLIMIT_STACK, &limit) != 0) return 0;
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -199,8 +200,9 @@ std::uintptr_t main_thread_stack_low() {
   return low_end;
 #elif defined(RELERR_SYSTEM_MACOS)
   // The system gives the top of the stack, which grows down from there.
-  const auto top = reinterpret_cast<std::uintptr_t>(pthread_get_stackaddr_np(pthread_self()));
-  const std::size_t size = pthread_get_stacksize_np(pthread_self());
+  const pthread_t main_thread = pthread_main_thread_np();
+  const auto top = reinterpret_cast<std::uintptr_t>(pthread_get_stackaddr_np(main_thread));
+  const std::size_t size = pthread_get_stacksize_np(main_thread);
   return top > size ? top - size : 0;
 #else
   return 0;
