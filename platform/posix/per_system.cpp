@@ -215,6 +215,12 @@ void find_executable_path(char* buf, std::size_t size) {
 #if defined(RELERR_SYSTEM_LINUX)
   ssize_t n = ::readlink("/proc/self/exe", buf, size - 1);
   if (n > 0) {
+    // Asked late in the run, the file may have been replaced meanwhile (an
+    // upgrade); the system then marks the path, and the mark is no part of
+    // the name the program was started from.
+    constexpr char replaced[] = " (deleted)";
+    constexpr ssize_t mark = sizeof replaced - 1;
+    if (n > mark && std::memcmp(buf + n - mark, replaced, mark) == 0) n -= mark;
     buf[n] = '\0';
     return;
   }
@@ -224,6 +230,14 @@ void find_executable_path(char* buf, std::size_t size) {
 #elif defined(RELERR_SYSTEM_MACOS)
   std::uint32_t room = static_cast<std::uint32_t>(size);
   if (_NSGetExecutablePath(buf, &room) != 0) buf[0] = '\0';
+#endif
+}
+
+bool executable_path_is_told() {
+#if defined(RELERR_SYSTEM_PORTABLE)
+  return false;
+#else
+  return true;
 #endif
 }
 

@@ -30,8 +30,10 @@ const char* errno_text(int code, char* buf, std::size_t size);
 std::uintptr_t main_thread_stack_low();
 
 // The path of the program's own file, as far as the system tells it, into
-// buf (empty when it tells nothing).
+// buf (empty when it tells nothing). Safe in a signal handler.
 void find_executable_path(char* buf, std::size_t size);
+// Whether find_executable_path tells anything on this system.
+bool executable_path_is_told();
 
 // True when a debugger traces this process.
 bool tracer_attached();

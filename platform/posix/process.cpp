@@ -30,7 +30,6 @@ namespace posix_detail {
 std::atomic<bool> process_ending{false};
 std::atomic<std::uintptr_t> exception_pc{0};
 std::atomic<const void*> exception_context{nullptr};
-char executable_path[260];
 
 }  // namespace posix_detail
 

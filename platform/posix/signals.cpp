@@ -335,18 +335,17 @@ void install_exception_handler(exception_handler handler) {
   main_thread = pthread_self();
   main_thread_known.store(true);
 
-  find_executable_path(executable_path, sizeof executable_path);
   take_module_map();
   // The first stack walk may load the unwinder; do it now, not in a fault.
   prepare_stack_walk();
 
-  static void* alternate = std::malloc(alternate_stack_size);
-  if (alternate != nullptr) {
-    stack_t ss{};
-    ss.ss_sp = alternate;
-    ss.ss_size = alternate_stack_size;
-    sigaltstack(&ss, nullptr);
-  }
+  // In the program's zeroed data: no allocation at start, and no memory
+  // until a fault runs on it.
+  alignas(64) static char alternate[alternate_stack_size];
+  stack_t ss{};
+  ss.ss_sp = alternate;
+  ss.ss_size = alternate_stack_size;
+  sigaltstack(&ss, nullptr);
 
   struct sigaction sa{};
   sa.sa_sigaction = fault_handler;
