@@ -200,9 +200,8 @@ std::uintptr_t main_thread_stack_low() {
   return low_end;
 #elif defined(RELERR_SYSTEM_MACOS)
   // The system gives the top of the stack, which grows down from there.
-  const pthread_t main_thread = pthread_main_thread_np();
-  const auto top = reinterpret_cast<std::uintptr_t>(pthread_get_stackaddr_np(main_thread));
-  const std::size_t size = pthread_get_stacksize_np(main_thread);
+  const auto top = reinterpret_cast<std::uintptr_t>(pthread_get_stackaddr_np(pthread_self()));
+  const std::size_t size = pthread_get_stacksize_np(pthread_self());
   return top > size ? top - size : 0;
 #else
   return 0;

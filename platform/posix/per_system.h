@@ -24,9 +24,9 @@ bool take_share_lock(int fd, bool writing);
 // the library has no text of its own for it.
 const char* errno_text(int code, char* buf, std::size_t size);
 
-// The lowest address of the main thread's stack; 0 when the system does
-// not say. Asked in a fault, on any thread: it reads memory and makes only
-// system calls that are safe in a signal handler.
+// The lowest address of the main thread's stack (on macOS, of the calling
+// thread's); 0 when the system does not say. Asked in a fault: it reads
+// memory and makes only system calls that are safe in a signal handler.
 std::uintptr_t main_thread_stack_low();
 
 // The path of the program's own file, as far as the system tells it, into

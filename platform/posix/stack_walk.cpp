@@ -72,9 +72,9 @@ class word_reader {
   word_reader& operator=(const word_reader&) = delete;
 
   std::uintptr_t word_at(std::uintptr_t at) const {
-    std::uintptr_t word = 0;
 #if defined(RELERR_READ_BY_PROCESS_VM)
     if (!vm_read_refused_) {
+      std::uintptr_t word = 0;
       iovec local{&word, sizeof word};
       iovec remote{reinterpret_cast<void*>(at), sizeof word};
       const ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
@@ -84,6 +84,7 @@ class word_reader {
     }
     return word_through_pipe(at);
 #elif defined(RELERR_READ_BY_MACH_VM)
+    std::uintptr_t word = 0;
     vm_size_t got = 0;
     if (vm_read_overwrite(mach_task_self(), static_cast<vm_address_t>(at), sizeof word,
                           reinterpret_cast<vm_address_t>(&word), &got) != KERN_SUCCESS ||
