@@ -317,12 +317,18 @@ TEST_F(faults, AFaultInsideTheAllocatorIsStillReported) {
 // pointer shows it (a runaway recursion) and where only the stack's limit
 // does (a store far below the stack pointer, just beyond the limit); its
 // report is made on a stack of its own. It struck inside a library, so the
-// stack is not walked.
+// stack is not walked. Where the stack ends the program learns from the
+// system's map of its memory (/proc on Linux); a program built with the
+// portable branches has no such map and tells the far case from the stack
+// pointer alone, which it cannot.
 TEST_F(faults, AStackOverflowIsReportedAsSuch) {
   rlimit limit{};
   if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
     GTEST_SKIP() << "the stack has no limit here";
+  const bool knows_stack_end =
+      e2e::read_file(e2e::program_command().back()).find("/proc/self/maps") != std::string::npos;
   for (const char* how : {"deep", "far"}) {
+    if (std::string(how) == "far" && !knows_stack_end) continue;
     SCOPED_TRACE(how);
     auto o = options();
     o.unset.push_back("FOR_DISABLE_STACK_TRACE");
