@@ -333,10 +333,18 @@ bool seek_relative(handle h, std::int64_t offset) {
   return lseek(static_cast<int>(h), static_cast<off_t>(offset), SEEK_CUR) != static_cast<off_t>(-1);
 }
 
+// A file that already ends at the position (a new file, before its first
+// record) is left alone: cutting it would change nothing of its data, but
+// ext4 takes a cut to length 0 for a file about to be rewritten and, at its
+// close, forces its blocks out to the disk at once (auto_da_alloc), which
+// costs a short run more than all of its own work.
 bool set_end_of_file(handle h) {
-  off_t pos = lseek(static_cast<int>(h), 0, SEEK_CUR);
+  const int fd = static_cast<int>(h);
+  off_t pos = lseek(fd, 0, SEEK_CUR);
   if (pos == static_cast<off_t>(-1)) return false;
-  return ftruncate(static_cast<int>(h), pos) == 0;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == pos) return true;
+  return ftruncate(fd, pos) == 0;
 }
 
 // The descriptor is released even when a signal interrupts the close, so

@@ -1,9 +1,9 @@
 // State that the POSIX backend's process, signal, machine-context and
 // stack-walk files share: whether the process is ending, the code address
 // and the machine context of the exception being handled (where a stack
-// walk starts, and what the long traceback dumps), the executable's path
-// (the module name of the program's own frames) and the module map taken
-// at start-up. Nothing outside platform/posix includes this.
+// walk starts, and what the long traceback dumps), the program's own file
+// (the module name of its frames) and the module map taken at start-up.
+// Nothing outside platform/posix includes this.
 #pragma once
 
 #include <atomic>
@@ -22,8 +22,10 @@ extern std::atomic<std::uintptr_t> exception_pc;
 // handled; null while none is, and for an exception that the program raised
 // itself, which has no saved context.
 extern std::atomic<const void*> exception_context;
-// The program's own file, filled in when the exception handler is installed.
-extern char executable_path[260];
+// The program's own file as the system tells it, asked at the first call
+// (module_map.cpp); empty when the system does not tell. Safe in a signal
+// handler.
+const char* program_file();
 
 // Makes the first use of the unwinder, so that a walk in a fault finds it
 // ready.

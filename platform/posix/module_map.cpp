@@ -6,7 +6,11 @@
 // may have left that library's state and locks in any shape, and the stack
 // is not walked then. Where the loader offers no walk over its modules
 // (macOS), there is no map: each frame is named by the loader's own lookup
-// (dladdr) at the fault, and the stack is walked at every fault.
+// (dladdr) at the fault, and the stack is walked at every fault. The
+// program's own file is asked of the system only when a traceback first
+// names it, since a run without a traceback has no use for it; where the
+// system does not tell it, the loader's name for the program is taken with
+// the map.
 #include <dlfcn.h>
 #if !defined(__APPLE__)
 #include <link.h>
@@ -16,8 +20,28 @@
 #include <cstring>
 
 #include "platform/posix/internal.h"
+#include "platform/posix/per_system.h"
 
 namespace platform::posix_detail {
+
+namespace {
+
+char program_path[260];
+// 0: not asked yet; 1: being asked; 2: known (possibly empty).
+std::atomic<int> program_path_state{0};
+
+}  // namespace
+
+// The first caller asks the system; one that comes while it is being asked
+// (another thread, or a fault that interrupted the asking) gets no name.
+const char* program_file() {
+  int expected = 0;
+  if (program_path_state.compare_exchange_strong(expected, 1)) {
+    find_executable_path(program_path, sizeof program_path);
+    program_path_state.store(2);
+  }
+  return program_path_state.load() == 2 ? program_path : "";
+}
 
 #if defined(__APPLE__)
 
@@ -26,7 +50,7 @@ void take_module_map() {}
 bool module_name_at(std::uintptr_t pc, char* name, std::size_t size) {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(pc), &info) == 0 || info.dli_fname == nullptr) return false;
-  const char* from = info.dli_fname[0] != '\0' ? info.dli_fname : executable_path;
+  const char* from = info.dli_fname[0] != '\0' ? info.dli_fname : program_file();
   std::size_t n = std::strlen(from);
   if (n >= size) n = size - 1;
   std::memcpy(name, from, n);
@@ -74,15 +98,15 @@ int add_module(dl_phdr_info* info, std::size_t, void*) {
     m.high[m.segments] = info->dlpi_addr + ph.p_vaddr + ph.p_memsz;
     ++m.segments;
   }
-  // The program itself comes first, with an empty name.
+  // The program itself comes first, with an empty name. Where the system
+  // does not tell the program's own file, the loader knows the name it was
+  // started with; asked here, at start-up, never in a fault.
   m.is_program = module_count == 0;
   const char* name = info->dlpi_name;
-  if (name == nullptr || name[0] == '\0') name = executable_path;
-  // Where the system did not tell the program's own file, the loader knows
-  // the name it was started with; asked here, at start-up, never in a fault.
+  if (name == nullptr) name = "";
   Dl_info loader{};
-  if (name[0] == '\0' && m.segments > 0 && dladdr(reinterpret_cast<void*>(m.low[0]), &loader) != 0 &&
-      loader.dli_fname != nullptr)
+  if (name[0] == '\0' && !(m.is_program && executable_path_is_told()) && m.segments > 0 &&
+      dladdr(reinterpret_cast<void*>(m.low[0]), &loader) != 0 && loader.dli_fname != nullptr)
     name = loader.dli_fname;
   copy_name(m.name, sizeof m.name, name);
   ++module_count;
@@ -108,7 +132,8 @@ void take_module_map() {
 bool module_name_at(std::uintptr_t pc, char* name, std::size_t size) {
   const module_entry* m = module_at(pc);
   if (m == nullptr) return false;
-  copy_name(name, size, m->name);
+  const char* file = m->is_program ? program_file() : "";
+  copy_name(name, size, file[0] != '\0' ? file : m->name);
   return true;
 }
 

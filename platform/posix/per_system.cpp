@@ -164,11 +164,12 @@ struct maps_lines {
 std::uintptr_t main_thread_stack_low() {
 #if defined(RELERR_SYSTEM_LINUX)
   // What the C library's pthread_getattr_np reports for the initial thread,
-  // worked out as it does but without its stdio and scanf, which cost a
-  // third of the program's start-up: the stack ends with the page that holds
-  // the C library's stack end; it reaches down by the stack limit less what
-  // its mapping holds above that page, in whole pages, and no further than
-  // the end of the mapping below it.
+  // worked out as it does but without its stdio, scanf and locks, which a
+  // signal handler cannot use: the stack ends with the page that holds the
+  // C library's stack end; it reaches down by the stack limit less what its
+  // mapping holds above that page, in whole pages, and no further than the
+  // end of the mapping below it. getrlimit is a bare system call here, and
+  // the page size one that the loader saved.
   rlimit limit{};
   if (getrlimit(RLIMIT_STACK, &limit) != 0) return 0;
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -213,6 +214,12 @@ void find_executable_path(char* buf, std::size_t size) {
 #if defined(RELERR_SYSTEM_LINUX)
   ssize_t n = ::readlink("/proc/self/exe", buf, size - 1);
   if (n > 0) {
+    // Asked late in the run, the file may have been replaced meanwhile (an
+    // upgrade); the system then marks the path, and the mark is no part of
+    // the name the program was started from.
+    constexpr char replaced[] = " (deleted)";
+    constexpr ssize_t mark = sizeof replaced - 1;
+    if (n > mark && std::memcmp(buf + n - mark, replaced, mark) == 0) n -= mark;
     buf[n] = '\0';
     return;
   }
@@ -222,6 +229,14 @@ void find_executable_path(char* buf, std::size_t size) {
 #elif defined(RELERR_SYSTEM_MACOS)
   std::uint32_t room = static_cast<std::uint32_t>(size);
   if (_NSGetExecutablePath(buf, &room) != 0) buf[0] = '\0';
+#endif
+}
+
+bool executable_path_is_told() {
+#if defined(RELERR_SYSTEM_PORTABLE)
+  return false;
+#else
+  return true;
 #endif
 }
 

@@ -24,13 +24,16 @@ bool take_share_lock(int fd, bool writing);
 // the library has no text of its own for it.
 const char* errno_text(int code, char* buf, std::size_t size);
 
-// The lowest address of the calling thread's stack when it is the main
-// thread; 0 when the system does not say.
+// The lowest address of the main thread's stack (on macOS, of the calling
+// thread's); 0 when the system does not say. Asked in a fault: it reads
+// memory and makes only system calls that are safe in a signal handler.
 std::uintptr_t main_thread_stack_low();
 
 // The path of the program's own file, as far as the system tells it, into
-// buf (empty when it tells nothing).
+// buf (empty when it tells nothing). Safe in a signal handler.
 void find_executable_path(char* buf, std::size_t size);
+// Whether find_executable_path tells anything on this system.
+bool executable_path_is_told();
 
 // True when a debugger traces this process.
 bool tracer_attached();

@@ -30,7 +30,6 @@ namespace posix_detail {
 std::atomic<bool> process_ending{false};
 std::atomic<std::uintptr_t> exception_pc{0};
 std::atomic<const void*> exception_context{nullptr};
-char executable_path[260];
 
 }  // namespace posix_detail
 
@@ -83,11 +82,21 @@ void suppress_error_dialogs() {}
 // the program starts, and a flush of subnormals to zero would change the
 // program's numbers.
 void setup_floating_point() {
+#if defined(__x86_64__)
+  // The x87 unit as the C library's default environment leaves it (every
+  // exception masked, round to nearest, flags clear), set by the two
+  // instructions that make it: the C library keeps its functions for this
+  // in the mathematics library, which the loader would then map and bind
+  // for this one call, a tenth of a short run.
+  const unsigned short x87_control_default = 0x037F;
+  __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(x87_control_default));
+#else
   std::fesetenv(FE_DFL_ENV);
   std::feclearexcept(FE_ALL_EXCEPT);
   std::fesetround(FE_TONEAREST);
 #if defined(__GLIBC__)
   fedisableexcept(FE_ALL_EXCEPT);
+#endif
 #endif
 #if defined(__x86_64__) || defined(__SSE__)
   // SSE: every exception masked, flags clear, round to nearest, subnormal

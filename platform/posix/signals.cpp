@@ -57,12 +57,16 @@ constexpr std::uintptr_t stack_limit_margin = 64 * 1024;
 constexpr std::uintptr_t stack_guard_span = 1024 * 1024 + stack_limit_margin;
 
 std::atomic<exception_handler> installed_exception_handler{nullptr};
-std::uintptr_t main_stack_low = 0;
 pthread_t main_thread;
 std::atomic<bool> main_thread_known{false};
 
+// The main thread's stack limit is learnt here, in the fault, and not at
+// start-up: on Linux it takes a read of the process's memory map, which a
+// run without a fault would pay for nothing (per_system.cpp makes it with
+// calls that are safe in a signal handler).
 bool is_stack_overflow(std::uintptr_t addr, std::uintptr_t sp) {
   if (sp != 0 && addr <= sp && sp - addr <= stack_limit_margin) return true;
+  const std::uintptr_t main_stack_low = main_thread_stack_low();
   return main_stack_low != 0 && addr + stack_guard_span >= main_stack_low &&
          addr < main_stack_low + stack_limit_margin;
 }
@@ -333,19 +337,17 @@ void install_exception_handler(exception_handler handler) {
   main_thread = pthread_self();
   main_thread_known.store(true);
 
-  find_executable_path(executable_path, sizeof executable_path);
   take_module_map();
   // The first stack walk may load the unwinder; do it now, not in a fault.
   prepare_stack_walk();
-  main_stack_low = main_thread_stack_low();
 
-  static void* alternate = std::malloc(alternate_stack_size);
-  if (alternate != nullptr) {
-    stack_t ss{};
-    ss.ss_sp = alternate;
-    ss.ss_size = alternate_stack_size;
-    sigaltstack(&ss, nullptr);
-  }
+  // In the program's zeroed data: no allocation at start, and no memory
+  // until a fault runs on it.
+  alignas(64) static char alternate[alternate_stack_size];
+  stack_t ss{};
+  ss.ss_sp = alternate;
+  ss.ss_size = alternate_stack_size;
+  sigaltstack(&ss, nullptr);
 
   struct sigaction sa{};
   sa.sa_sigaction = fault_handler;

@@ -135,7 +135,7 @@ void module_of(std::uintptr_t pc, char (&out)[sizeof(frame::module)]) {
   if (module_name_at(pc, out, sizeof out) || exception_pc.load() != 0) return;
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(pc), &info) == 0 || info.dli_fname == nullptr) return;
-  const char* name = info.dli_fname[0] != '\0' ? info.dli_fname : executable_path;
+  const char* name = info.dli_fname[0] != '\0' ? info.dli_fname : program_file();
   std::size_t len = std::strlen(name);
   if (len >= sizeof out) len = sizeof out - 1;
   std::memcpy(out, name, len);
@@ -185,11 +185,12 @@ int walk_from(std::uintptr_t start, frame* frames, int max, const word_reader* w
 
 namespace posix_detail {
 
-// A walk of the whole stack that keeps no frame: the unwinder sets up its
-// tables and finds the program's unwind information now, not in a fault.
+// The unwinder's first use, now and not in a fault: it sets up its register
+// table behind a once flag and binds its lookup of unwind tables in the
+// loader. The first frame makes that use; walking the rest of the stack
+// would only bring in the unwind tables of the C library's start-up.
 void prepare_stack_walk() {
-  frame none[1];
-  walk_from(1, none, 1, nullptr);
+  _Unwind_Backtrace([](_Unwind_Context*, void*) { return _URC_END_OF_STACK; }, nullptr);
 }
 
 }  // namespace posix_detail

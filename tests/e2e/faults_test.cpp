@@ -313,6 +313,35 @@ TEST_F(faults, AFaultInsideTheAllocatorIsStillReported) {
   }
 }
 
+// A stack overflow is told from a stray access both where the stack
+// pointer shows it (a runaway recursion) and where only the stack's limit
+// does (a store far below the stack pointer, just beyond the limit); its
+// report is made on a stack of its own. It struck inside a library, so the
+// stack is not walked. Where the stack ends the program learns from the
+// system's map of its memory (/proc on Linux); a program built with the
+// portable branches has no such map and tells the far case from the stack
+// pointer alone, which it cannot.
+TEST_F(faults, AStackOverflowIsReportedAsSuch) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    GTEST_SKIP() << "the stack has no limit here";
+  const bool knows_stack_end =
+      e2e::read_file(e2e::program_command().back()).find("/proc/self/maps") != std::string::npos;
+  for (const char* how : {"deep", "far"}) {
+    if (std::string(how) == "far" && !knows_stack_end) continue;
+    SCOPED_TRACE(how);
+    auto o = options();
+    o.unset.push_back("FOR_DISABLE_STACK_TRACE");
+    if (!e2e::preload_host_behaviours(o, std::string("stack_overflow=") + how))
+      GTEST_SKIP() << "no library to preload in this build";
+    o.timeout_ms = 5000;
+    auto r = e2e::run_program(o);
+    expect_ended_by_itself(r);
+    EXPECT_EQ(r.status, 170);
+    EXPECT_EQ(r.err, "forrtl: severe (170): Program Exception - stack overflow\r\r\n");
+  }
+}
+
 // Root is not stopped by file modes; a read-only file system stops anyone.
 // The write-protected refusal is tried again read-only: a new file cannot
 // be made at all (error 9), an existing one opens and its first WRITE is

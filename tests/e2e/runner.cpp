@@ -277,7 +277,7 @@ bool preload_host_behaviours(run_options& o, const std::string& words) {
 #ifndef RELERR_PRELOAD_IN_PROCESS
   // The behaviours made inside the process with the allocator and the
   // processor's state.
-  for (const char* in_process : {"flush_to_zero", "fault_at_size", "break_in_stop"})
+  for (const char* in_process : {"flush_to_zero", "fault_at_size", "break_in_stop", "stack_overflow"})
     if (words.find(in_process) != std::string::npos) return false;
 #endif
   // The loader splits LD_PRELOAD at blanks and colons and has no way to

@@ -173,3 +173,40 @@ TEST_F(traceback_run, TheLongFormAtAFailureOfEachStatementShowsTheWordsAboveTheR
 }
 
 }  // namespace
+
+// The frames of the program's own code are named by its file, whose name
+// the traceback asks of the system only when it is made: at a failure, the
+// walk starts in the program; at a fault (POSIX: a fault signal at the
+// first prompt, which lands in the C library's read), the program's frames
+// follow those of the library.
+TEST_F(traceback_run, TheProgramsOwnFramesAreNamedByItsFile) {
+  const std::string command = e2e::program_command().back();
+  std::string file = command.substr(command.find_last_of("/\\") + 1);
+  if (e2e::program_is_windows() && file.find('.') == std::string::npos) file += ".exe";
+  const std::string image = (file.substr(0, 17) + std::string(17, ' ')).substr(0, 17) + "  ";
+  // The frame lines of the short form, after its heading.
+  auto frames = [](const std::string& err) {
+    std::vector<std::string> lines;
+    const std::size_t heading = err.find("Image ");
+    if (heading != std::string::npos) split_lines(err.substr(heading), &lines);
+    if (!lines.empty()) lines.erase(lines.begin());
+    return lines;
+  };
+  const failure_case missing = failure_cases()[2];
+  const e2e::run_result failed = run(missing, false);
+  EXPECT_EQ(failed.status, 29) << failed.err;
+  const std::vector<std::string> at_failure = frames(failed.err);
+  ASSERT_FALSE(at_failure.empty()) << failed.err;
+  EXPECT_EQ(at_failure.front().substr(0, 19), image) << failed.err;
+  if (e2e::program_is_windows()) return;
+
+  e2e::run_options o;
+  o.cwd = dir;
+  o.unset = {"FOR_DISABLE_STACK_TRACE", "FORT0", "FOR_DIAGNOSTIC_LOG_FILE", "FOR_ACCEPT", "FOR_TYPE",
+             "FOR_ENABLE_VERBOSE_STACK_TRACE", "FOR_DISABLE_DIAGNOSTIC_DISPLAY"};
+  const e2e::run_result faulted = e2e::run_on_terminal(o, {{" THE INPUT FILE NAME\r\n", "", SIGSEGV}});
+  EXPECT_EQ(faulted.status, 157) << faulted.err;
+  bool named = false;
+  for (const std::string& l : frames(faulted.err)) named = named || l.rfind(image, 0) == 0;
+  EXPECT_TRUE(named) << faulted.err;
+}

@@ -354,6 +354,22 @@ TEST(Truncation, AFailingCutLeavesTheOldFileWhole) {
   EXPECT_EQ(d.get("out.dat"), old_table);
 }
 
+// A file that holds nothing yet, new or left empty, ends where its first
+// record goes already: there is nothing to cut, so a system that would
+// refuse the cut takes a good run.
+TEST(Truncation, AnEmptyFileNeedsNoCut) {
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "existing, empty" : "new");
+    unit_dir d;
+    if (existing) d.put("out.dat", "");
+    auto o = d.options("in.dat\nout.dat\n");
+    if (!e2e::preload_host_behaviours(o, "ftruncate_eio")) GTEST_SKIP() << "no preloaded library";
+    auto res = e2e::run_program(o);
+    EXPECT_EQ(res.status, 0) << res.err;
+    EXPECT_EQ(d.get("out.dat"), example_table());
+  }
+}
+
 // A file made append-only (chattr +a) for as long as it lives: where the
 // privilege or the file system is lacking, `set` stays false.
 struct append_only_file {

@@ -3,11 +3,13 @@
 // open's error numbers, the end of a read, an interrupted read); the system
 // texts, each of which ends in CR LF whether the layer emulates it or takes
 // it from the C library, so that every system-text line reaches the error
-// stream ending alike; and what a handle is and where its writes go, where
-// "cannot tell" is an answer of its own.
+// stream ending alike; what a handle is and where its writes go, where
+// "cannot tell" is an answer of its own; and the floating-point environment
+// that start-up sets whatever it found.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cfenv>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -120,6 +122,31 @@ TEST(Handles, KindAndWriteModeOrCannotTell) {
   }
   for (int fd : {file, appending, p[0], p[1], null_device}) close(fd);
   unlink(tmpl);
+}
+
+// Round toward zero, every exception unmasked, flags raised: start-up puts
+// back round to nearest with every exception masked and no flag.
+TEST(FloatingPoint, StartUpSetsTheDefaultEnvironmentWhateverItFinds) {
+  std::fenv_t saved;
+  ASSERT_EQ(std::fegetenv(&saved), 0);
+  std::fesetround(FE_TOWARDZERO);
+  std::feraiseexcept(FE_INEXACT | FE_OVERFLOW);
+#if defined(__x86_64__)
+  const unsigned short x87_unmasked_toward_zero = 0x0C40;
+  __asm__ volatile("fldcw %0" : : "m"(x87_unmasked_toward_zero));
+#endif
+  platform::setup_floating_point();
+  EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+#if defined(__x86_64__)
+  unsigned short x87_control = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(x87_control));
+  EXPECT_EQ(x87_control, 0x037F);
+#endif
+#if defined(__GLIBC__)
+  EXPECT_EQ(fegetexcept(), 0);
+#endif
+  std::fesetenv(&saved);
 }
 
 }  // namespace

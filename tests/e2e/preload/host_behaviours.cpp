@@ -27,12 +27,16 @@
 // run-time must come first and owns the allocator):
 //   flush_to_zero    the processor flushes subnormals to zero (DAZ and FTZ
 //                    set) before the program starts
+//   stack_overflow   the first write overflows the main thread's stack: by
+//                    a runaway recursion (=deep), or (=far) by a store
+//                    just below the stack's limit, far below the stack
+//                    pointer
 //   fault_at_size=n  an allocation of n bytes faults while the allocator's
 //                    lock is held (every allocation takes that lock, as the
 //                    C library's does)
-//   break_in_stop    the first close of a file after the output file was
-//                    cut at its first record (the closing of the units at
-//                    the end of the run) sends control-BREAK to the program
+//   break_in_stop    the first close of a file after the first record was
+//                    written to the output file (the closing of the units
+//                    at the end of the run) sends control-BREAK to the program
 //                    and gives its event thread time to begin; that
 //                    thread's writes to the error stream then take long, so
 //                    that the run's own ending goes first
@@ -41,6 +45,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -49,6 +54,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -142,7 +148,7 @@ int forward_fcntl(const char* name, int fd, int cmd, void* arg) {
 pthread_mutex_t allocator_lock = PTHREAD_MUTEX_INITIALIZER;
 std::size_t fault_size = 0;
 bool break_in_stop = false;
-std::atomic<bool> output_cut{false};
+std::atomic<bool> output_written{false};
 std::atomic<bool> break_sent{false};
 int* volatile nowhere = nullptr;
 
@@ -158,6 +164,32 @@ __attribute__((constructor)) void take_the_settings() {
 void sleep_ms(long ms) {
   timespec t{0, ms * 1000 * 1000};
   nanosleep(&t, nullptr);
+}
+
+// Where the C library's start-up found the initial thread's stack.
+extern "C" void* __libc_stack_end;
+
+// Each call takes a page of the stack and uses it, so that neither the
+// compiler nor the stack's growth can skip a frame.
+int recurse(int depth) {
+  volatile char page[4096];
+  page[0] = static_cast<char>(depth);
+  if (depth == INT32_MAX) return page[0];
+  return recurse(depth + 1) + page[0];
+}
+
+void overflow_stack(const char* how) {
+  if (std::strncmp(how, "deep", 4) == 0) {
+    recurse(0);
+    return;
+  }
+  // The stack may grow down from the top of its first page by the limit;
+  // one page below that is beyond the limit.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t top = (reinterpret_cast<std::uintptr_t>(__libc_stack_end) & -page) + page;
+  *reinterpret_cast<volatile char*>(top - limit.rlim_cur - page) = 1;
 }
 
 struct held {
@@ -206,7 +238,7 @@ ssize_t read(int fd, void* buf, size_t n) {
 int close(int fd) {
   static auto real = next_symbol<int (*)(int)>("close");
 #ifdef RELERR_PRELOAD_IN_PROCESS
-  if (break_in_stop && fd > 2 && output_cut.load() && !break_sent.exchange(true)) {
+  if (break_in_stop && fd > 2 && output_written.load() && !break_sent.exchange(true)) {
     kill(getpid(), SIGQUIT);
     sleep_ms(100);
   }
@@ -237,9 +269,17 @@ int fstat64(int fd, struct stat64* st) {
 
 ssize_t write(int fd, const void* data, std::size_t n) {
   static auto real_write = next_symbol<write_fn>("write");
+#ifdef RELERR_PRELOAD_IN_PROCESS
+  static std::atomic<bool> overflowed{false};
+  if (const char* w = find_word("stack_overflow"); w && w[std::strlen("stack_overflow")] == '=' &&
+                                                   !overflowed.exchange(true))
+    overflow_stack(w + std::strlen("stack_overflow") + 1);
+#endif
   const ssize_t r = real_write(fd, data, n);
   if (fd == 1 && r > 0 && fault_on("append_between")) append_as_another_program(real_write);
 #ifdef RELERR_PRELOAD_IN_PROCESS
+  // The only file the program writes is its output file.
+  if (fd > 2 && r > 0) output_written.store(true);
   if (fd == 2 && break_sent.load()) sleep_ms(300);
 #endif
   return r;
@@ -251,9 +291,6 @@ int ftruncate(int fd, off_t length) {
     errno = EIO;
     return -1;
   }
-#ifdef RELERR_PRELOAD_IN_PROCESS
-  output_cut.store(true);
-#endif
   return real(fd, length);
 }
 
