@@ -21,6 +21,22 @@ check_fully_static() {
   fi
 }
 
+# Configures and builds the fully static relerr in directory $1 (further
+# arguments go to the configuration, a toolchain file say), checks that it
+# needs nothing at run time but the kernel, and leaves its path in
+# $static_program.
+build_static() {
+  local dir="$1" log
+  shift
+  cmake -S "$here" -B "$dir" "$@" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DRELERR_BUILD_TESTS=OFF -DRELERR_STATIC=ON -DRELERR_WERROR=ON >/dev/null
+  log="$dir/link.log"
+  cmake --build "$dir" --target relerr -j "$build_jobs" 2>&1 | tee "$log"
+  check_static_link "$log"
+  static_program="$dir/relerr"
+  check_fully_static "$static_program"
+}
+
 # The Linux kernel that program $1 asks for in its ABI note.
 static_kernel() { readelf -nW "$1" | sed -n 's/.*OS: Linux, ABI: \([0-9.]*\).*/\1/p'; }
 

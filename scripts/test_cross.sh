@@ -75,14 +75,9 @@ RELERR_PROGRAM="$(printf '%q ' "$emulator" -L "$sysroot" "$tests_build/relerr")"
 
 # ---------------------------------------------------------------- static
 static_build="$build/static"
-cmake -S "$here" -B "$static_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DRELERR_BUILD_TESTS=OFF -DRELERR_STATIC=ON -DRELERR_WERROR=ON >/dev/null
 source "$here/scripts/static_package.sh"
-log="$static_build/link.log"
-cmake --build "$static_build" --target relerr -j "$build_jobs" 2>&1 | tee "$log"
-check_static_link "$log"
-program="$static_build/relerr"
-check_fully_static "$program"
+build_static "$static_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+program="$static_program"
 echo "test_cross.sh: e2e suite against $emulator $program (Linux $(static_kernel "$program") or later)"
 RELERR_PROGRAM="$(printf '%q ' "$emulator" "$program")" RELERR_TEST_TMP="$tmp" "$e2e_tests" --gtest_brief=1 ${RELERR_E2E_ARGS:-}
 

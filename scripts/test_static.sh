@@ -14,14 +14,9 @@ source "$(cd "$(dirname "$0")" && pwd)/common.sh"
 native="$(stage_build_dir native "${1:-}")"
 build="$(realpath -m "${2:-$(dirname "$native")/static}")"
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF \
-  -DRELERR_STATIC=ON -DRELERR_WERROR=ON >/dev/null
 source "$here/scripts/static_package.sh"
-log="$build/link.log"
-cmake --build "$build" --target relerr -j "$build_jobs" 2>&1 | tee "$log"
-check_static_link "$log"
-program="$build/relerr"
-check_fully_static "$program"
+build_static "$build"
+program="$static_program"
 kernel="$(static_kernel "$program")"
 if [ -z "$kernel" ] || [ "$(printf '%s\n3.2.0\n' "$kernel" | sort -V | tail -n 1)" != 3.2.0 ]; then
   echo "test_static.sh: $program asks for Linux ${kernel:-(no ABI note)}, more than 3.2" >&2
