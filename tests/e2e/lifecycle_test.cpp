@@ -129,6 +129,9 @@ TEST_F(terminal, ClosingTheTerminalAtEitherPromptIsWindowCloseEveryTime) {
 // write that finds it hung up is the window closing, every time, and no
 // line of the failed write stands before the event's line.
 TEST_F(terminal, ClosingTheTerminalWhileTheTableGoesToItIsWindowCloseEveryTime) {
+  if (e2e::program_is_emulated())
+    GTEST_SKIP() << "the user-mode emulator gives back no session for TIOCGSID, so the program "
+                    "cannot know its controlling terminal and take the failed write as the hang-up";
   e2e::write_file(dir + "/many.dat", points_file(300000));
   constexpr int trials = 10;
   int window_closes = 0;
