@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/example_run.h"
 #include "e2e/runner.h"
 
 namespace {
@@ -25,15 +26,13 @@ struct outcome {
 // example, with both names ready on standard input.
 outcome run_with(const std::vector<std::string>& args) {
   const std::string dir = e2e::make_temp_dir();
-  e2e::write_file(dir + "/in.dat", e2e::read_file(e2e::source_dir() + "/examples/u238_capture.dat"));
+  e2e::write_file(dir + "/in.dat", e2e::example_input());
   e2e::run_options o;
   o.cwd = dir;
   o.args = args;
   o.input = "in.dat\nout.dat\n";
   outcome r{e2e::run_program(o), false};
-  r.wrote_table = e2e::file_exists(dir + "/out.dat") &&
-                  e2e::read_file(dir + "/out.dat") ==
-                      e2e::read_file(e2e::source_dir() + "/examples/u238_capture.expected");
+  r.wrote_table = e2e::file_exists(dir + "/out.dat") && e2e::read_file(dir + "/out.dat") == e2e::example_table();
   return r;
 }
 
