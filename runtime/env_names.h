@@ -70,7 +70,8 @@ inline constexpr env_variable env_variables[] = {
      "where the file ended and the lines missing"},
 };
 
-// Row i is the variable i, and every variable has its row.
+// Row i is the variable i, and every variable has its row (show_where, the
+// enum's last, closes the count).
 constexpr bool env_table_in_enum_order() {
   for (std::size_t i = 0; i < std::size(env_variables); ++i)
     if (env_variables[i].var != static_cast<env_var>(i)) return false;
