@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "platform/platform.h"
 #include "runtime/env_names.h"
@@ -32,56 +31,34 @@ constexpr char usage_text[] =
     "\n"
     "Environment (all optional):\n";
 
-// The environment part of the usage, with the variables' names from the one
-// list: those with a value to give, one a line (a longer description goes on
-// under its first line), then the other switches, filled into lines that fit
-// the usage's width.
-struct described_variable {
-  runtime::env_var var;
-  const char* value;
-  const char* what;  // lines separated by '\n'
-};
-constexpr described_variable described_variables[] = {
-    {runtime::env_var::console_input_file, "FILE", "read the two names from FILE"},
-    {runtime::env_var::console_output_file, "FILE", "write the prompts to FILE (NUL: nowhere)"},
-    {runtime::env_var::error_stream_file, "FILE", "append the error stream to FILE"},
-    {runtime::env_var::diagnostic_log_file, "FILE", "also append each diagnostic to FILE"},
-    {runtime::env_var::disable_stack_trace, "1", "no traceback after a diagnostic"},
-    {runtime::env_var::show_where, "1",
-     "after a failure reading a record, one more\n"
-     "line \"relerr: where: ...\": the line number,\n"
-     "the field's columns and text as read, or\n"
-     "where the file ended and the lines missing"},
-};
-constexpr runtime::env_var other_switches[] = {
-    runtime::env_var::disable_diagnostic_display, runtime::env_var::enable_verbose_stack_trace,
-    runtime::env_var::full_source_file_spec,      runtime::env_var::generate_debug_exception,
-    runtime::env_var::no_error_dialogs,           runtime::env_var::run_flawed_divider,
-    runtime::env_var::ignore_exceptions,          runtime::env_var::debugger_present,
-    runtime::env_var::severe_end_aborts,          runtime::env_var::severe_end_aborts_too,
-};
-static_assert(std::size(described_variables) + std::size(other_switches) == std::size(runtime::env_var_names),
-              "the usage names every variable");
 constexpr int described_name_width = 30;
 constexpr std::size_t usage_width = 79;
 constexpr char switches_end[] = ": switches, see the manual";
 
+// The environment part of the usage, from the one table of the variables:
+// those with a value to give, one a line (a longer description goes on
+// under its first line), then the plain switches, filled into lines that
+// fit the usage's width.
 void write_environment_part() {
-  for (const described_variable& d : described_variables) {
+  for (const runtime::env_variable& d : runtime::env_variables) {
+    if (!d.value) continue;
     char name[64];
-    std::snprintf(name, sizeof name, "%s=%s", runtime::env_name(d.var), d.value);
+    std::snprintf(name, sizeof name, "%s=%s", d.name, d.value);
     std::printf("  %-*s", described_name_width, name);
-    for (const char* c = d.what; *c; ++c) {
+    for (const char* c = d.usage; *c; ++c) {
       if (*c == '\n') std::printf("\n  %*s", described_name_width, "");
       else std::fputc(*c, stdout);
     }
     std::fputs("\n", stdout);
   }
+  const runtime::env_variable* last_switch = nullptr;
+  for (const runtime::env_variable& d : runtime::env_variables)
+    if (!d.value) last_switch = &d;
   std::size_t column = 0;
-  for (std::size_t i = 0; i < std::size(other_switches); ++i) {
-    const bool last = i + 1 == std::size(other_switches);
-    const char* name = runtime::env_name(other_switches[i]);
-    const char* after = last ? switches_end : ",";
+  for (const runtime::env_variable& d : runtime::env_variables) {
+    if (d.value) continue;
+    const char* name = d.name;
+    const char* after = &d == last_switch ? switches_end : ",";
     const std::size_t width = std::strlen(name) + std::strlen(after);
     if (column > 0 && column + 1 + width > usage_width) {
       std::fputs("\n", stdout);

@@ -2,8 +2,12 @@
 // and output file names, read the point count and the two tables (energy
 // with cross section, then energy with absolute error), compute each
 // relative error in per cent, write the count, the header and one row per
-// point, and stop. It checks nothing itself: every statement reports its own
-// failure and ends the run.
+// point, and stop. It checks two things itself: the processor's division,
+// before anything else (the division check, whose 201 ends the run on a
+// flawed divider unless the switch that allows one is set), and the memory
+// for the tables, whose columns grow as their values come (41, insufficient
+// virtual memory, ends the run when one cannot). Every statement reports
+// its own failure and ends the run.
 #include "app/main_sequence.h"
 
 #include <cstdint>
@@ -38,12 +42,11 @@ constexpr char input_prompt[] = "THE INPUT FILE NAME";
 constexpr char output_prompt[] = "THE OUTPUT FILE NAME";
 constexpr char table_header[] = "   En(MeV)     SIGMA    S-ERROR  REL ERROR(%) ";
 
-// The elements of a table, made as their values come (a group of points at
-// a time).
-float& element(point_array& a, std::int64_t i) {
-  float* p = a.grow_to_hold(static_cast<std::size_t>(i - 1));
-  if (!p) runtime::issue_diagnostic(runtime::msg::no_memory, 0);
-  return *p;
+// Makes a table column hold its first `count` points (a group of points at
+// a time, as their values come), or ends the run with the no-memory
+// diagnostic when it cannot.
+void extend_or_end_run(point_array& a, std::int64_t count) {
+  if (!a.extend_to(static_cast<std::size_t>(count))) runtime::issue_diagnostic(runtime::msg::no_memory, 0);
 }
 
 void prompt(fmtio::statement_context& ctx, const char* text, std::int32_t length) {
@@ -87,10 +90,10 @@ void read_table(fmtio::statement_context& ctx, std::int64_t n, point_array& seco
     const std::int64_t last = n - first < points_per_call ? n : first + points_per_call - 1;
     // Both columns reach the group's last point before any address in the
     // group is taken, so that none of them moves while the group is read.
-    element(energy, last);
-    element(second, last);
-    float* const e = &element(energy, first);
-    float* const v = &element(second, first);
+    extend_or_end_run(energy, last);
+    extend_or_end_run(second, last);
+    float* const e = &energy[static_cast<std::size_t>(first - 1)];
+    float* const v = &second[static_cast<std::size_t>(first - 1)];
     std::size_t count = 0;
     for (std::int64_t i = 0; i <= last - first; ++i) {
       group[count++] = item::read_real(e[i]);
@@ -134,12 +137,12 @@ void main_sequence() {
   // Double-precision quotient and product, one rounding to single when
   // stored; a zero divisor gives an infinity or a NaN and the run goes on.
   // Both tables are whole here, so the column is made at once.
-  if (n > 0) element(rel_error, n);
+  if (n > 0) extend_or_end_run(rel_error, n);
   for (std::int64_t i = 1; i <= n; ++i) {
     const auto at = static_cast<std::size_t>(i - 1);
     double q = static_cast<double>(sigma_error[at]) / static_cast<double>(sigma[at]);
     double p = q * 100.0;
-    *rel_error.grow_to_hold(at) = static_cast<float>(p);
+    rel_error[at] = static_cast<float>(p);
   }
 
   {

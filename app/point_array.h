@@ -16,24 +16,26 @@ class point_array {
   point_array(const point_array&) = delete;
   point_array& operator=(const point_array&) = delete;
 
-  // Element i (from 0), the array grown to hold it (the new elements 0);
-  // nullptr when memory is exhausted.
-  float* grow_to_hold(std::size_t i) {
-    if (i >= size_) {
-      if (i >= capacity_ && !grow(i + 1)) return nullptr;
+  // Makes the array hold at least `count` elements, the new ones 0; false
+  // when memory is exhausted (the array is then as it was).
+  bool extend_to(std::size_t count) {
+    if (count > size_) {
+      if (count > capacity_ && !grow(count)) return false;
       // Values arrive in order, so the array nearly always grows by the one
       // element asked for: a plain store. The general loop is compiled for
       // runs of elements (a vector loop, or a call to memset with some
       // compilers), whose set-up every element would pay.
-      if (i == size_) {
-        data_[i] = 0.0f;
+      if (count == size_ + 1) {
+        data_[size_] = 0.0f;
       } else {
-        for (std::size_t j = size_; j <= i; ++j) data_[j] = 0.0f;
+        for (std::size_t j = size_; j < count; ++j) data_[j] = 0.0f;
       }
-      size_ = i + 1;
+      size_ = count;
     }
-    return data_ + i;
+    return true;
   }
+  // Element i (from 0) of those the array holds.
+  float& operator[](std::size_t i) { return data_[i]; }
   float operator[](std::size_t i) const { return data_[i]; }
   std::size_t size() const { return size_; }
 

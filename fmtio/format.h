@@ -1,12 +1,9 @@
-// Format programs and format control. A format program is constant data: a
-// list of format items from format_start to format_end. Format control walks
-// it while one statement runs: it executes the control items itself, hands
-// the statement driver the next field item for each data item, reports when
-// format_end is reached (the record must end), reverts to the last outermost
-// group, and keeps the scale factor through groups and reversion.
+// Format programs: constant data, a list of format items from format_start
+// to format_end, and the field item as a statement driver receives it. The
+// walk that gives the items their meaning is the planner's
+// (format_plan.h); statements follow its plans (format_control.h).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 namespace fmtio {
@@ -67,40 +64,5 @@ struct field {
   std::uint8_t digits;  // after the point for exponent fields, the minimum for integer fields
   std::uint8_t exponent_digits;
 };
-
-// Moves the record position n columns right; the record state is the unit's.
-struct positioner {
-  void (*skip_right)(void* context, std::uint32_t n);
-  void* context;
-};
-
-inline constexpr int max_group_depth = 8;
-
-// The state of format control for one running statement.
-struct format_state {
-  const format_item* program;
-  std::size_t position;   // next item to execute
-  std::size_t reversion;  // where control resumes after format_end
-  field current;
-  std::uint32_t remaining;  // uses left of the current field, this one included
-  int scale;                // scale factor in force
-  int depth;
-  struct group_state {
-    std::uint32_t remaining;
-    std::size_t restart;
-  } groups[max_group_depth];
-  bool field_seen;
-};
-
-// Resets the state for a new statement on this program.
-void format_reset(format_state& s, const format_item* program);
-
-enum class advance_result { field, format_end };
-
-// Advances to the next field item, executing the control items on the way.
-advance_result format_advance(format_state& s, const positioner& pos);
-
-// Whether the current field item still has repeats left.
-inline bool format_repeats_left(const format_state& s) { return s.remaining >= 2; }
 
 }  // namespace fmtio

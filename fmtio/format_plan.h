@@ -1,19 +1,24 @@
 // The plan of a format program: what format control does between one use of
-// a field item and the next, written down once from the walk itself and then
-// followed by every statement on the program. The walk depends on nothing
-// but the program and the number of items taken so far (positioning moves
-// the record, never the walk), so the steps from the statement's start form
-// a short lead-in and a cycle that repeats for as long as items come: for
-// (1P,(6E11.4)) one step into the first six fields and one step, a new
-// record and six more fields, again and again. A program whose walk does
-// not close its cycle within the plan's room is walked item by item, making
-// each step the same way.
+// a field item and the next, made once by walking the program and then
+// followed by every statement on it. The walk is the one place where the
+// rules of format control are carried out: a group runs its repeat count;
+// format_start and the last outermost group_start met set the reversion
+// point, so that (2(I2),3(E11.4)) reverts to the E group; the scale factor
+// stays in force until the next scale_factor item, through groups and
+// reversion; format_end sends control back to the reversion point and the
+// record ends. The walk depends on nothing but the program and the number
+// of items taken so far (positioning moves the record, never the walk), so
+// the steps from the statement's start form a short lead-in and a cycle that
+// repeats for as long as items come: for (1P,(6E11.4)) one step into the
+// first six fields and one step, a new record and six more fields, again
+// and again. The planner is constexpr: the program's own formats are
+// planned by the compiler, which also checks that each plan closes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "fmtio/format.h"
-#include "runtime/catalogue.h"
 
 namespace fmtio {
 
@@ -37,79 +42,191 @@ struct format_step {
 };
 
 inline constexpr int max_plan_steps = 16;
+inline constexpr int max_group_depth = 8;
 
-// Format control of one statement: the walk, the plan of the program it
-// runs and where the statement is in it.
-struct format_control {
-  format_state walk;
-  const format_item* planned;  // the program of the plan; null when none
-  bool complete;               // the plan holds every step the program can take
-  std::uint8_t length;         // steps in the plan
-  std::uint8_t cycle_start;    // the step that follows the last one
-  std::uint8_t next;           // the step the next walk takes
-  std::uint64_t uses_left;     // uses of the current step's field, this one included
-  const format_step* step;     // the current step
-  format_step live;            // the step just walked, when the plan is not complete
+// The steps of a program: a lead-in, then steps[cycle_start..length) again
+// and again. A plan that does not close holds the first max_plan_steps
+// steps only; statements take closed plans alone.
+struct format_plan {
+  bool closes;
+  std::uint8_t length;
+  std::uint8_t cycle_start;
   format_step steps[max_plan_steps];
 };
 
-// Resets format control for a new statement on the program, making the
-// program's plan when it is not the one planned already.
-void format_control_reset(format_control& fc, const format_item* program);
+namespace planner {
 
-// The next step walked from the walk's state, for a plan that is not
-// complete.
-const format_step& format_walk_step(format_control& fc);
+// Where the walk stands between two steps: the field last met has had all
+// its uses, so that nothing else decides the steps that follow.
+struct walk_state {
+  std::size_t position;   // the next item to execute
+  std::size_t reversion;  // where control resumes after format_end
+  int scale;
+  int depth;
+  struct group_state {
+    std::uint32_t remaining;
+    std::size_t restart;
+  } groups[max_group_depth];
+  bool field_seen;  // a field since the last format_start
 
-// The step of the next field: from the plan, or walked when the plan is not
-// complete. The caller has used up the current step's field.
-inline const format_step& format_next_step(format_control& fc) {
-  if (!fc.complete) return format_walk_step(fc);
-  const format_step* step = &fc.steps[fc.next];
-  fc.next = fc.next + 1 == fc.length ? fc.cycle_start : static_cast<std::uint8_t>(fc.next + 1);
-  fc.step = step;
-  fc.uses_left = step->uses;
-  return *step;
+  constexpr bool operator==(const walk_state& o) const {
+    if (position != o.position || reversion != o.reversion || scale != o.scale ||
+        depth != o.depth || field_seen != o.field_seen)
+      return false;
+    for (int i = 0; i < depth; ++i)
+      if (groups[i].remaining != o.groups[i].remaining || groups[i].restart != o.groups[i].restart)
+        return false;
+    return true;
+  }
+};
+
+enum class walk_stop { field, format_end };
+
+// The walk from the state up to the next field item, which it takes into
+// `out` with all its uses, or to the format end; the skips on the way are
+// added to *columns.
+constexpr walk_stop walk(const format_item* program, walk_state& s, std::uint64_t* columns,
+                         format_step& out) {
+  for (;;) {
+    const format_item& it = program[s.position++];
+    switch (it.kind) {
+      case format_kind::integer_field:
+      case format_kind::exponent_field:
+      case format_kind::character_field:
+        s.field_seen = true;
+        out.f = field{it.kind, it.width, it.digits, it.exponent_digits};
+        // A field given a repeat count of 0 is used once.
+        out.uses = it.repeat > 1 ? it.repeat : 1;
+        out.scale = static_cast<std::int8_t>(s.scale);
+        return walk_stop::field;
+      case format_kind::group_end:
+        if (s.depth > 0) {
+          auto& g = s.groups[s.depth - 1];
+          if (g.remaining <= 1) {
+            --s.depth;
+          } else {
+            --g.remaining;
+            s.position = g.restart;
+          }
+        }
+        break;
+      case format_kind::scale_factor: s.scale = it.scale; break;
+      case format_kind::format_start:
+        s.reversion = s.position - 1;
+        s.field_seen = false;
+        break;
+      case format_kind::group_start:
+        // Groups nested deeper than the table holds run once.
+        if (s.depth < max_group_depth) {
+          if (s.depth == 0) s.reversion = s.position - 1;
+          s.groups[s.depth] = {it.repeat, s.position};
+          ++s.depth;
+        }
+        break;
+      case format_kind::skip_right: *columns += it.width; break;
+      case format_kind::format_end:
+        s.depth = 0;
+        s.position = s.reversion;
+        return walk_stop::format_end;
+    }
+  }
 }
 
-// Whether the current field still has uses left after this one.
-inline bool format_uses_left(const format_control& fc) { return fc.uses_left >= 2; }
-
-// Makes the current step that of the next item: the same one while its
-// field has uses left, otherwise the next step, whose control items are
-// carried out through the statement's own effects: skip(n) moves the record
-// position n columns right, next_record() ends the record and begins the
-// next, loop() fails the statement with the format loop diagnostic. The two
-// return no_error or the error that ends the statement, and so does this.
-template <typename Skip, typename NextRecord, typename Loop>
-inline runtime::error_number format_take_step(format_control& fc, Skip skip, NextRecord next_record,
-                                              Loop loop) {
-  if (format_uses_left(fc)) {
-    --fc.uses_left;
-    return runtime::no_error;
+// One step from the state: to the next field, across the format end and
+// the new record when the walk meets it.
+constexpr format_step walk_step(const format_item* program, walk_state& s) {
+  format_step out{};
+  if (walk(program, s, &out.skip_before, out) == walk_stop::field) return out;
+  if (!s.field_seen) {
+    out.failure = loop_failure::before_record;
+    return out;
   }
-  const format_step& step = format_next_step(fc);
-  if (step.skip_before != 0) skip(step.skip_before);
-  if (step.failure == loop_failure::before_record) return loop();
-  if (step.new_record) {
-    if (runtime::error_number err = next_record()) return err;
-    if (step.skip_after != 0) skip(step.skip_after);
-  }
-  if (step.failure == loop_failure::after_record) return loop();
-  return runtime::no_error;
+  out.new_record = true;
+  if (walk(program, s, &out.skip_after, out) == walk_stop::format_end)
+    out.failure = loop_failure::after_record;
+  return out;
 }
 
-// The columns that the end of the item list skips: the control items before
-// the next field item or the format end (no new record is begun). Nothing
-// when the current field has uses left.
-std::uint64_t format_end_of_list_skip(format_control& fc);
+constexpr bool same_field_and_scale(const format_step& a, const format_step& b) {
+  return a.scale == b.scale && a.f.kind == b.f.kind && a.f.width == b.f.width &&
+         a.f.digits == b.f.digits && a.f.exponent_digits == b.f.exponent_digits;
+}
 
-// The new records that the next `items` items of the statement begin, as
-// format control takes them from where it stands: its state is a copy, and
-// nothing is skipped or read. -1 when a format loop would fail the
-// statement before the last of them. The cycle of a complete plan is
-// counted whole times at once, so that a table of any length costs a walk
-// through the plan at the most.
-std::int64_t format_records_ahead(format_control fc, std::uint64_t items);
+// Steps that follow one another with nothing between them, the same field
+// under the same scale factor, are one step of their uses added up: (4E11.4)
+// and 4(E11.4) take the same four items with nothing in between. The lead-in
+// and the cycle are joined within themselves only, so that the cycle still
+// begins where it began.
+constexpr void join_steps(format_plan& p) {
+  int kept = 0;
+  int cycle_start = p.cycle_start;
+  for (int t = 0; t < p.length; ++t) {
+    const format_step step = p.steps[t];
+    if (kept > 0 && t != p.cycle_start && step.skip_before == 0 && !step.new_record &&
+        step.failure == loop_failure::none) {
+      format_step& last = p.steps[kept - 1];
+      if (last.failure == loop_failure::none && same_field_and_scale(last, step)) {
+        last.uses += step.uses;
+        continue;
+      }
+    }
+    if (t == p.cycle_start) cycle_start = kept;
+    p.steps[kept++] = step;
+  }
+  p.length = static_cast<std::uint8_t>(kept);
+  p.cycle_start = static_cast<std::uint8_t>(cycle_start);
+}
+
+// A cycle may be followed from any of its steps: it is turned to begin at
+// its new record, the steps before that taken into the lead-in, so that the
+// steps of one record join into one. (4(1PE11.4)) then plans as four fields,
+// then a new record and four fields again, where it was one field, then
+// three, then a new record and one.
+constexpr void begin_cycle_at_new_record(format_plan& p) {
+  const int start = p.cycle_start;
+  const int length = p.length - start;
+  int turn = 0;
+  while (turn < length && !p.steps[start + turn].new_record) ++turn;
+  if (turn == 0 || turn == length || p.length + turn > max_plan_steps) return;
+  // The lead-in gains the cycle's first `turn` steps; the cycle then runs
+  // from its step `turn` round to them again.
+  for (int i = 0; i < turn; ++i) p.steps[p.length + i] = p.steps[start + i];
+  p.cycle_start = static_cast<std::uint8_t>(start + turn);
+  p.length = static_cast<std::uint8_t>(p.length + turn);
+}
+
+}  // namespace planner
+
+// The plan of a program, by its walk. After every step the walk's state is
+// compared with the states that began the steps before it; the first match
+// closes the cycle, since the same state walks the same steps from there on.
+// A failing step ends every statement that reaches it, and closes the plan
+// on itself.
+constexpr format_plan plan_format(const format_item* program) {
+  format_plan p{};
+  planner::walk_state s{};
+  planner::walk_state began[max_plan_steps]{};
+  for (int t = 0; t < max_plan_steps; ++t) {
+    began[t] = s;
+    p.steps[t] = planner::walk_step(program, s);
+    p.length = static_cast<std::uint8_t>(t + 1);
+    if (p.steps[t].failure != loop_failure::none) {
+      p.cycle_start = static_cast<std::uint8_t>(t);
+      p.closes = true;
+      planner::join_steps(p);
+      return p;
+    }
+    for (int j = 0; j <= t; ++j) {
+      if (s == began[j]) {
+        p.cycle_start = static_cast<std::uint8_t>(j);
+        p.closes = true;
+        planner::begin_cycle_at_new_record(p);
+        planner::join_steps(p);
+        return p;
+      }
+    }
+  }
+  return p;
+}
 
 }  // namespace fmtio

@@ -69,8 +69,8 @@ const char* lines_word(std::uint64_t n) { return n == 1 ? "line" : "lines"; }
 
 std::int64_t lines_for_items(const format_control& fc, std::int64_t items) {
   if (items < 0) return -1;
-  format_control from_start = fc;
-  format_control_reset(from_start, fc.planned);
+  format_control from_start{};
+  format_control_reset(from_start, *fc.plan);
   const std::int64_t after_first =
       format_records_ahead(from_start, static_cast<std::uint64_t>(items));
   return after_first < 0 ? -1 : 1 + after_first;

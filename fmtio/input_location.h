@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fmtio/format_plan.h"
+#include "fmtio/format_control.h"
 #include "fmtio/statement.h"
 #include "fmtio/unit.h"
 

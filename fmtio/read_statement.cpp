@@ -94,12 +94,12 @@ error_number transfer_all(statement_context& ctx, items list, mark m) {
 // Claims the unit, connects it by default on its first use and makes the
 // first record current.
 error_number begin_input(statement_context& ctx, std::int32_t unit, statement_options options,
-                         const format_item* program, connection** out) {
+                         const format_plan* program, connection** out) {
   connection* c = nullptr;
   if (error_number err = claim_and_connect(unit, statement_kind::read, options, &c)) return err;
   // Format control starts before the first record is read, so that a
   // failure to read it knows the statement it belongs to.
-  if (program) format_control_reset(c->format, program);
+  if (program) format_control_reset(c->format, *program);
   c->lines_before_statement = c->lines_read;
   // The unit takes formatted sequential input: every connection here is one.
   ctx.unit = c;
@@ -111,11 +111,11 @@ error_number begin_input(statement_context& ctx, std::int32_t unit, statement_op
 
 }  // namespace
 
-error_number read_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
+error_number read_formatted(statement_context& ctx, std::int32_t unit, const format_plan& program,
                             items first, mark m, statement_options options) {
   connection* c = nullptr;
   ctx.list_directed = false;
-  if (error_number err = begin_input(ctx, unit, options, program, &c)) return err;
+  if (error_number err = begin_input(ctx, unit, options, &program, &c)) return err;
   return transfer_all(ctx, first, m);
 }
 

@@ -1,6 +1,6 @@
 // The statement interface: the one way the main sequence talks to the
 // formatted record I/O run-time. One statement is a begin call that names the
-// unit, the statement's options and (for formatted statements) the format
+// unit, the statement's options and (for formatted statements) the plan of the format
 // program, with a first sequence of items; zero or more transfer calls with
 // further items; each sequence ends with the more-items mark or the
 // end-of-list mark. Items to be read are passed by reference (a character
@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-#include "fmtio/format.h"
+#include "fmtio/format_plan.h"
 #include "runtime/catalogue.h"
 
 namespace fmtio {
@@ -113,7 +113,7 @@ static_assert(sizeof(statement_context) <= sizeof(void*) + 8, "a pointer and one
 // that did not end the run.
 
 // Formatted input.
-error_number read_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
+error_number read_formatted(statement_context& ctx, std::int32_t unit, const format_plan& program,
                             items first, mark m, statement_options options = standard_options);
 error_number read_formatted_more(statement_context& ctx, items more, mark m);
 // List-directed input with an empty item list: the record is consumed
@@ -122,7 +122,7 @@ error_number read_list_directed(statement_context& ctx, std::int32_t unit,
                                 statement_options options = standard_options);
 
 // Formatted output.
-error_number write_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
+error_number write_formatted(statement_context& ctx, std::int32_t unit, const format_plan& program,
                              items first, mark m, statement_options options = standard_options);
 error_number write_formatted_more(statement_context& ctx, items more, mark m);
 // List-directed output of character items.

@@ -12,7 +12,7 @@
 
 #include "fmtio/device_table.h"
 #include "fmtio/format.h"
-#include "fmtio/format_plan.h"
+#include "fmtio/format_control.h"
 #include "fmtio/statement.h"
 #include "platform/platform.h"
 #include "runtime/catalogue.h"

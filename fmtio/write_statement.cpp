@@ -159,7 +159,7 @@ struct whole_statement_gate {
 
 }  // namespace
 
-error_number write_formatted(statement_context& ctx, std::int32_t unit, const format_item* program,
+error_number write_formatted(statement_context& ctx, std::int32_t unit, const format_plan& program,
                              items first, mark m, statement_options options) {
   // A statement whole in one call passes the I/O gate once, around its
   // claim and its record together; the passes within are the same

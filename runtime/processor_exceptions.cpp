@@ -31,29 +31,29 @@ struct exception_kind {
 namespace codes = platform::exception_code;
 
 constexpr exception_kind exception_kinds[] = {
-    {codes::access_violation, make_id(sev_severe, 157)},
-    {codes::datatype_misalignment, make_id(sev_severe, 158)},
-    {codes::breakpoint, make_id(sev_severe, 159)},
-    {codes::single_step, make_id(sev_severe, 160)},
-    {codes::array_bounds_exceeded, make_id(sev_severe, 161)},
-    {codes::float_denormal_operand, make_id(sev_severe, 162)},
-    {codes::float_stack_check, make_id(sev_severe, 163)},
-    {codes::integer_divide_by_zero, make_id(sev_severe, 164)},
-    {codes::integer_overflow, make_id(sev_severe, 165)},
-    {codes::privileged_instruction, make_id(sev_severe, 166)},
-    {codes::in_page_error, make_id(sev_severe, 167)},
-    {codes::illegal_instruction, make_id(sev_severe, 168)},
-    {codes::noncontinuable_exception, make_id(sev_severe, 169)},
-    {codes::stack_overflow, make_id(sev_severe, 170)},
-    {codes::invalid_disposition, make_id(sev_severe, 171)},
-    {codes::float_inexact_result, make_id(sev_severe, 140)},
-    {codes::float_divide_by_zero, make_id(sev_error, 73)},
-    {codes::float_invalid_operation, make_id(sev_error, 65)},
-    {codes::float_overflow, make_id(sev_error, 72)},
-    {codes::float_underflow, make_id(sev_error, 74)},
+    {codes::access_violation, id_numbered(157)},
+    {codes::datatype_misalignment, id_numbered(158)},
+    {codes::breakpoint, id_numbered(159)},
+    {codes::single_step, id_numbered(160)},
+    {codes::array_bounds_exceeded, id_numbered(161)},
+    {codes::float_denormal_operand, id_numbered(162)},
+    {codes::float_stack_check, id_numbered(163)},
+    {codes::integer_divide_by_zero, id_numbered(164)},
+    {codes::integer_overflow, id_numbered(165)},
+    {codes::privileged_instruction, id_numbered(166)},
+    {codes::in_page_error, id_numbered(167)},
+    {codes::illegal_instruction, id_numbered(168)},
+    {codes::noncontinuable_exception, id_numbered(169)},
+    {codes::stack_overflow, id_numbered(170)},
+    {codes::invalid_disposition, id_numbered(171)},
+    {codes::float_inexact_result, id_numbered(140)},
+    {codes::float_divide_by_zero, id_numbered(73)},
+    {codes::float_invalid_operation, id_numbered(65)},
+    {codes::float_overflow, id_numbered(72)},
+    {codes::float_underflow, id_numbered(74)},
 };
 
-constexpr message_id other_exception = make_id(sev_severe, 172);
+constexpr message_id other_exception = id_numbered(172);
 
 }  // namespace
 

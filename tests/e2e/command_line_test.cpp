@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/example_run.h"
 #include "e2e/runner.h"
 
 namespace {
@@ -25,15 +26,13 @@ struct outcome {
 // example, with both names ready on standard input.
 outcome run_with(const std::vector<std::string>& args) {
   const std::string dir = e2e::make_temp_dir();
-  e2e::write_file(dir + "/in.dat", e2e::read_file(e2e::source_dir() + "/examples/u238_capture.dat"));
+  e2e::write_file(dir + "/in.dat", e2e::example_input());
   e2e::run_options o;
   o.cwd = dir;
   o.args = args;
   o.input = "in.dat\nout.dat\n";
   outcome r{e2e::run_program(o), false};
-  r.wrote_table = e2e::file_exists(dir + "/out.dat") &&
-                  e2e::read_file(dir + "/out.dat") ==
-                      e2e::read_file(e2e::source_dir() + "/examples/u238_capture.expected");
+  r.wrote_table = e2e::file_exists(dir + "/out.dat") && e2e::read_file(dir + "/out.dat") == e2e::example_table();
   return r;
 }
 
@@ -45,17 +44,16 @@ TEST(CommandLine, VersionIsOneLineAndNoDialogue) {
   EXPECT_FALSE(r.wrote_table);
 }
 
-// The names in the program's one list of the environment variables it
-// reads (the quoted texts of its table in the sources).
+// The names in the program's one table of the environment variables it
+// reads (the first quoted text of each row of its table in the sources).
 std::vector<std::string> variables_read() {
   const std::string text = e2e::read_file(e2e::source_dir() + "/runtime/env_names.h");
-  const std::size_t from = text.find("env_var_names[] = {");
+  const std::size_t from = text.find("env_variables[] = {");
   const std::size_t to = text.find("};", from);
   std::vector<std::string> names;
-  for (std::size_t at = text.find('"', from); at < to; at = text.find('"', at + 1)) {
-    const std::size_t end = text.find('"', at + 1);
-    names.push_back(text.substr(at + 1, end - at - 1));
-    at = end;
+  for (std::size_t row = text.find("{env_var::", from); row < to; row = text.find("{env_var::", row + 1)) {
+    const std::size_t at = text.find('"', row);
+    names.push_back(text.substr(at + 1, text.find('"', at + 1) - at - 1));
   }
   return names;
 }

@@ -73,14 +73,6 @@ TEST_F(missing_input, Fort0TakesTheDiagnosticsAppended) {
   EXPECT_EQ(e2e::read_file(dir + "/errors.log"), "before\n" + line29());
 }
 
-TEST_F(missing_input, AnUnopenableFort0KeepsTheErrorStream) {
-  auto o = options();
-  o.env = {{"FOR_DISABLE_STACK_TRACE", "1"}, {"FORT0", dir + "/no/such/dir/errors.log"}};
-  auto r = e2e::run_program(o);
-  EXPECT_EQ(r.status, 29);
-  EXPECT_EQ(r.err, line29());
-}
-
 TEST_F(missing_input, LogFileGetsACopyAndDisplayCanBeSwitchedOff) {
   struct row {
     const char* display_off;
@@ -101,12 +93,17 @@ TEST_F(missing_input, LogFileGetsACopyAndDisplayCanBeSwitchedOff) {
   }
 }
 
-TEST_F(missing_input, AnUnopenableLogFileIsSkippedSilently) {
-  auto o = options();
-  o.env = {{"FOR_DISABLE_STACK_TRACE", "1"}, {"FOR_DIAGNOSTIC_LOG_FILE", dir + "/no/dir/x.log"}};
-  auto r = e2e::run_program(o);
-  EXPECT_EQ(r.status, 29);
-  EXPECT_EQ(r.err, line29());
+// A file that cannot be opened, as the error stream (FORT0) or as the log,
+// leaves the line on the error stream where it was, and the status 29.
+TEST_F(missing_input, AnUnopenableFort0OrLogFileKeepsTheErrorStream) {
+  for (const char* variable : {"FORT0", "FOR_DIAGNOSTIC_LOG_FILE"}) {
+    SCOPED_TRACE(variable);
+    auto o = options();
+    o.env = {{"FOR_DISABLE_STACK_TRACE", "1"}, {variable, dir + "/no/such/dir/errors.log"}};
+    auto r = e2e::run_program(o);
+    EXPECT_EQ(r.status, 29);
+    EXPECT_EQ(r.err, line29());
+  }
 }
 
 TEST_F(missing_input, DumpSwitchEndsLikeAnAbort) {

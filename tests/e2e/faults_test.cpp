@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "e2e/example_run.h"
 #include "e2e/runner.h"
 
 namespace {
@@ -70,12 +71,8 @@ struct faults : ::testing::Test {
 #endif
   }
 
-  static std::string example() {
-    return e2e::read_file(e2e::source_dir() + "/examples/u238_capture.dat");
-  }
-  static std::string example_table() {
-    return e2e::read_file(e2e::source_dir() + "/examples/u238_capture.expected");
-  }
+  static std::string example() { return e2e::example_input(); }
+  static std::string example_table() { return e2e::example_table(); }
   std::string path(const std::string& name) const { return dir + "/" + name; }
   void put(const std::string& name, const std::string& bytes) const { e2e::write_file(path(name), bytes); }
   std::string get(const std::string& name) const { return e2e::read_file(path(name)); }

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "e2e/example_run.h"
 #include "e2e/runner.h"
 
 namespace {
@@ -50,7 +51,7 @@ struct terminal : ::testing::Test {
   void SetUp() override {
     if (e2e::program_is_windows()) GTEST_SKIP() << "console events are delivered by signals here";
     dir = e2e::make_temp_dir();
-    e2e::write_file(dir + "/in.dat", e2e::read_file(e2e::source_dir() + "/examples/u238_capture.dat"));
+    e2e::write_file(dir + "/in.dat", e2e::example_input());
   }
   e2e::run_options options() {
     e2e::run_options o;
@@ -180,11 +181,7 @@ TEST_F(terminal, ConsoleSignalsInheritedAsIgnoredStayIgnored) {
                                               {"", "in.dat\n", 0, false},
                                               {second_prompt, "out.dat\n", 0, false}});
     sigaction(sig, &old, nullptr);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(e2e::read_file(dir + "/out.dat"),
-              e2e::read_file(e2e::source_dir() + "/examples/u238_capture.expected"));
+    EXPECT_TRUE(e2e::wrote_the_example_table(r, dir + "/out.dat"));
   }
 }
 
@@ -280,22 +277,15 @@ TEST_F(terminal, ABreakDuringTheStopChangesNothing) {
   if (!e2e::preload_host_behaviours(o, "break_in_stop")) GTEST_SKIP() << "no library to preload in this build";
   auto r = e2e::run_on_terminal(o, {{first_prompt, "in.dat\n", 0, false},
                                     {second_prompt, "out.dat\n", 0, false}});
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(e2e::read_file(dir + "/out.dat"),
-            e2e::read_file(e2e::source_dir() + "/examples/u238_capture.expected"));
+  EXPECT_TRUE(e2e::wrote_the_example_table(r, dir + "/out.dat"));
 }
 
 TEST_F(terminal, ANormalRunWritesNothingAfterTheSecondPrompt) {
   auto r = e2e::run_on_terminal(options(), {{first_prompt, "in.dat\n", 0},
                                             {second_prompt, "out.dat\n", 0}});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(e2e::wrote_the_example_table(r, dir + "/out.dat"));
   // The terminal shows the prompts and the echo of what was typed.
   EXPECT_EQ(r.out, std::string(first_prompt) + "in.dat\n" + second_prompt + "out.dat\n");
-  EXPECT_EQ(e2e::read_file(dir + "/out.dat"),
-            e2e::read_file(e2e::source_dir() + "/examples/u238_capture.expected"));
 }
 
 TEST_F(terminal, AFaultSignalAtAPromptIsAnAccessViolation) {

@@ -77,18 +77,19 @@ void signal_other_thread(pid_t pid, int sig) {
   closedir(d);
 }
 
-void finish(pid_t pid, run_result& r, clock_type::time_point deadline) {
+// Waits for the child to end, killing it at the deadline, and takes its
+// status; `meanwhile` runs between two looks and waits a little itself.
+template <typename Meanwhile>
+void reap_by_deadline(pid_t pid, run_result& r, clock_type::time_point deadline, Meanwhile meanwhile) {
   int st = 0;
-  for (;;) {
-    pid_t w = waitpid(pid, &st, WNOHANG);
-    if (w == pid) break;
+  while (waitpid(pid, &st, WNOHANG) != pid) {
     if (clock_type::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &st, 0);
       r.timed_out = true;
       break;
     }
-    usleep(1000);
+    meanwhile();
   }
   if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
   if (WIFSIGNALED(st)) r.signal = WTERMSIG(st);
@@ -366,7 +367,7 @@ run_result run_program(const run_options& o) {
   ::close(in[1]);
   if (o.read_output_after_ms > 0) usleep(static_cast<useconds_t>(o.read_output_after_ms) * 1000);
   drain({{out[0], &r.out}, {err[0], &r.err}}, deadline, pid, r);
-  finish(pid, r, deadline);
+  reap_by_deadline(pid, r, deadline, [] { usleep(1000); });
   return r;
 }
 
@@ -476,22 +477,11 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
       master = -1;
     }
   }
-  int st = 0;
-  while (waitpid(pid, &st, WNOHANG) == 0) {
-    if (clock_type::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &st, 0);
-      r.timed_out = true;
-      break;
-    }
-    pump(10);
-  }
+  reap_by_deadline(pid, r, deadline, [&] { pump(10); });
   pump(0);
   for (int i = 0; i < 5; ++i) pump(5);
   if (master >= 0) ::close(master);
   ::close(err[0]);
-  if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
-  if (WIFSIGNALED(st)) r.signal = WTERMSIG(st);
   return r;
 }
 

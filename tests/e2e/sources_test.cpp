@@ -17,18 +17,15 @@
 #include <thread>
 #include <unistd.h>
 
+#include "e2e/example_run.h"
 #include "e2e/runner.h"
 
 namespace {
 
 const std::string prompts = " THE INPUT FILE NAME\r\n THE OUTPUT FILE NAME\r\n";
 
-std::string example_input() {
-  return e2e::read_file(e2e::source_dir() + "/examples/u238_capture.dat");
-}
-std::string example_table() {
-  return e2e::read_file(e2e::source_dir() + "/examples/u238_capture.expected");
-}
+using e2e::example_input;
+using e2e::example_table;
 
 // n points with CR LF line ends, so that pieces also split a CR from its
 // LF; the values differ from point to point, so that a record cut in two

@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "e2e/example_run.h"
 #include "e2e/runner.h"
 
 namespace {
@@ -33,12 +34,8 @@ const std::string sharing_text =
     "forrtl: The process cannot access the file because it is being used by another process."
     "\r\r\n";
 
-std::string example_input() {
-  return e2e::read_file(e2e::source_dir() + "/examples/u238_capture.dat");
-}
-std::string example_table() {
-  return e2e::read_file(e2e::source_dir() + "/examples/u238_capture.expected");
-}
+using e2e::example_input;
+using e2e::example_table;
 
 std::string severe(int number, const std::string& text, int unit, const std::string& name) {
   return "forrtl: severe (" + std::to_string(number) + "): " + text + ", unit " +
@@ -105,10 +102,8 @@ TEST(TypedNames, BlanksAroundANameAndFoldedPathsOpenTheNamedFile) {
     unit_dir d;
     d.put(r.in_file, example_input());
     auto res = d.run(r.in_typed, r.out_typed);
-    EXPECT_EQ(res.status, 0) << res.err;
-    EXPECT_EQ(res.err, "");
+    EXPECT_TRUE(e2e::wrote_the_example_table(res, d.path(r.out_file)));
     EXPECT_EQ(res.out, prompts);
-    EXPECT_EQ(d.get(r.out_file), example_table());
   }
 }
 
@@ -123,8 +118,7 @@ TEST(TypedNames, AParentStepAfterALinkLeadsFromTheLinksTarget) {
   d.put("real/in.dat", example_input());
   ASSERT_EQ(unlink(d.path("in.dat").c_str()), 0);
   auto res = d.run("link/../in.dat", "link/../out.dat");
-  EXPECT_EQ(res.status, 0) << res.err;
-  EXPECT_EQ(d.get("real/out.dat"), example_table());
+  EXPECT_TRUE(e2e::wrote_the_example_table(res, d.path("real/out.dat")));
   EXPECT_FALSE(e2e::file_exists(d.path("out.dat")));
 
   res = d.run("link/../missing.dat", "out.dat");
@@ -305,16 +299,14 @@ TEST(ReadOnlyFiles, AReadOnlyInputFileIsReadNormally) {
   unit_dir d;
   ASSERT_EQ(chmod(d.path("in.dat").c_str(), 0444), 0);
   auto res = d.run("in.dat", "out.dat");
-  EXPECT_EQ(res.status, 0) << res.err;
-  EXPECT_EQ(d.get("out.dat"), example_table());
+  EXPECT_TRUE(e2e::wrote_the_example_table(res, d.path("out.dat")));
 }
 
 TEST(Truncation, AnExistingLongerOutputFileEndsAfterTheLastRecord) {
   unit_dir d;
   d.put("out.dat", std::string(100000, 'z'));
   auto res = d.run("in.dat", "out.dat");
-  EXPECT_EQ(res.status, 0) << res.err;
-  EXPECT_EQ(d.get("out.dat"), example_table());
+  EXPECT_TRUE(e2e::wrote_the_example_table(res, d.path("out.dat")));
 }
 
 TEST(Truncation, AnOutputFileIsLeftAsItWasWhenTheRunFailsBeforeItsFirstRecord) {
@@ -365,8 +357,7 @@ TEST(Truncation, AnEmptyFileNeedsNoCut) {
     auto o = d.options("in.dat\nout.dat\n");
     if (!e2e::preload_host_behaviours(o, "ftruncate_eio")) GTEST_SKIP() << "no preloaded library";
     auto res = e2e::run_program(o);
-    EXPECT_EQ(res.status, 0) << res.err;
-    EXPECT_EQ(d.get("out.dat"), example_table());
+    EXPECT_TRUE(e2e::wrote_the_example_table(res, d.path("out.dat")));
   }
 }
 
@@ -411,9 +402,8 @@ TEST(Truncation, StandardOutputAppendedToAFileKeepsWhatItHeld) {
     o.stdout_file = d.path("log.txt");
     o.stdout_append = true;
     auto res = e2e::run_program(o);
-    EXPECT_EQ(res.status, 0) << res.err;
+    EXPECT_TRUE(e2e::wrote_the_example_table(res, d.path("out.dat")));
     EXPECT_EQ(d.get("log.txt"), "an earlier line\n" + prompts);
-    EXPECT_EQ(d.get("out.dat"), example_table());
   }
 }
 
@@ -571,8 +561,7 @@ TEST(DeviceNames, NamesThatOnlyTheSystemMayTakeForDevices) {
     ASSERT_EQ(mkdir(d.path("data").c_str(), 0755), 0);
     auto res = d.run("in.dat", r.typed);
     if (!e2e::program_is_windows()) {
-      EXPECT_EQ(res.status, 0) << res.err;
-      EXPECT_EQ(d.get(r.typed), example_table());
+      EXPECT_TRUE(e2e::wrote_the_example_table(res, d.path(r.typed)));
       continue;
     }
     EXPECT_FALSE(e2e::file_exists(d.path(r.typed)));
@@ -597,10 +586,9 @@ TEST(ConsoleUnits, PromptsToFOR_TYPEAndNamesFromFOR_ACCEPT) {
   o.env.push_back({"FOR_ACCEPT", "  names.txt  "});
   o.env.push_back({"FOR_TYPE", "prompts.txt"});
   auto res = e2e::run_program(o);
-  EXPECT_EQ(res.status, 0) << res.err;
+  EXPECT_TRUE(e2e::wrote_the_example_table(res, d.path("out.dat")));
   EXPECT_EQ(res.out, "");
   EXPECT_EQ(d.get("prompts.txt"), prompts);
-  EXPECT_EQ(d.get("out.dat"), example_table());
   EXPECT_EQ(d.get("names.txt"), "in.dat\nout.dat\n");
 }
 
@@ -613,9 +601,8 @@ TEST(ConsoleUnits, TheConsoleNamedInFOR_ACCEPTReadsStandardInput) {
     auto o = d.options("in.dat\nout.dat\n");
     o.env.push_back({"FOR_ACCEPT", name});
     auto res = e2e::run_program(o);
-    EXPECT_EQ(res.status, 0) << res.err;
+    EXPECT_TRUE(e2e::wrote_the_example_table(res, d.path("out.dat")));
     EXPECT_EQ(res.out, prompts);
-    EXPECT_EQ(d.get("out.dat"), example_table());
   }
 }
 
@@ -626,9 +613,8 @@ TEST(ConsoleUnits, AnEmptyVariableNamesNoFile) {
   o.env.push_back({"FOR_ACCEPT", ""});
   o.env.push_back({"FOR_TYPE", ""});
   auto res = e2e::run_program(o);
-  EXPECT_EQ(res.status, 0) << res.err;
+  EXPECT_TRUE(e2e::wrote_the_example_table(res, d.path("out.dat")));
   EXPECT_EQ(res.out, prompts);
-  EXPECT_EQ(d.get("out.dat"), example_table());
 }
 
 // A file opened while a standard stream is closed must not take its

@@ -65,29 +65,11 @@ TEST(Catalogue, EveryNumberOnceWithOneSeverityAndCrLfEnding) {
   }
 }
 
-// Every message that the program issues by name is in the catalogue under
-// the severity of its name: a name whose number or severity the catalogue
-// does not hold would print "Message not found". Only the output conversion
-// error and the console event return to the caller. (The texts themselves
-// are checked where they are written: the line tests here, the end-to-end
-// runs.)
-TEST(Catalogue, EveryMessageIssuedByNameIsThere) {
-  const message_id named[] = {
-      msg::permission_denied, msg::cannot_overwrite,     msg::record_too_long, msg::end_of_file,
-      msg::close_error,       msg::file_not_found,       msg::open_failure,    msg::invalid_unit,
-      msg::write_error,       msg::read_error,           msg::recursive_io,    msg::no_memory,
-      msg::no_such_device,    msg::bad_file_name,        msg::write_read_only, msg::infinite_format_loop,
-      msg::type_mismatch,     msg::output_conversion,    msg::input_conversion, msg::record_overflow,
-      msg::noncontinuable,    msg::interrupt_event,      msg::faulty_division,
-  };
-  for (const message_id id : named) {
-    SCOPED_TRACE(shown_number(id));
-    EXPECT_NE(find_message(id), nullptr);
-    EXPECT_EQ(id_of(number_of(id)), id);
-    const bool returns = id == msg::output_conversion || id == msg::interrupt_event;
-    EXPECT_EQ(severity_of(id), returns ? sev_error : sev_severe);
-  }
-  // The same number under another severity is not the message.
+// A message is found under its number and its one severity only. (That
+// every message issued by name is in the catalogue the compiler checks: the
+// names are looked up in it by number.)
+TEST(Catalogue, AMessageIsFoundUnderItsOwnSeverityOnly) {
+  EXPECT_EQ(id_of(number_of(msg::file_not_found)), msg::file_not_found);
   EXPECT_EQ(find_message(make_id(sev_error, 29)), nullptr);
   EXPECT_EQ(id_of(error_number{12345}), message_id::none);
 }

@@ -57,9 +57,10 @@ TEST(Statements, AnEndedReadIgnoresTransfersAndTheNextReadTakesTheNextRecord) {
 TEST(Statements, AWriteRecordEndsAtItsLastFieldAndAnEndedWriteWritesNothing) {
   // (I2,3X,I2): the end of the list stops before the skip's next field, and
   // the skip adds nothing to the record.
-  static constexpr fmtio::format_item two_then_skip[] = {
+  static constexpr fmtio::format_item two_then_skip_program[] = {
       fmtio::fmt::start(), fmtio::fmt::integer(1, 2), fmtio::fmt::skip(3), fmtio::fmt::integer(1, 2),
       fmtio::fmt::end()};
+  static constexpr fmtio::format_plan two_then_skip = fmtio::plan_format(two_then_skip_program);
   open_file f(42, "records-test-write.dat",
               "an older and longer file\r\n", fmtio::open_status::unknown);
   fmtio::statement_context ctx;
@@ -80,8 +81,9 @@ TEST(Statements, AWriteRecordEndsAtItsLastFieldAndAnEndedWriteWritesNothing) {
 // invalid and the run ends in the input conversion error.
 TEST(Statements, BlanksInANumberArePassedOverOnlyWhenTheConnectionSaysSo) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  static constexpr fmtio::format_item four_wide[] = {fmtio::fmt::start(), fmtio::fmt::integer(1, 4),
+  static constexpr fmtio::format_item four_wide_program[] = {fmtio::fmt::start(), fmtio::fmt::integer(1, 4),
                                                      fmtio::fmt::end()};
+  static constexpr fmtio::format_plan four_wide = fmtio::plan_format(four_wide_program);
   auto read_value = [](std::int32_t unit, bool blanks_ignored) {
     fmtio::statement_options options;
     options.blanks_ignored = blanks_ignored;
@@ -104,8 +106,9 @@ TEST(Statements, BlanksInANumberArePassedOverOnlyWhenTheConnectionSaysSo) {
 // on; the output conversion error is shown only when the statement asks
 // for it.
 TEST(Statements, AnOverflowingFieldHoldsAsterisksWithTheMessageOnlyWhenAskedFor) {
-  static constexpr fmtio::format_item two_wide[] = {fmtio::fmt::start(), fmtio::fmt::integer(2, 2),
+  static constexpr fmtio::format_item two_wide_program[] = {fmtio::fmt::start(), fmtio::fmt::integer(2, 2),
                                                     fmtio::fmt::end()};
+  static constexpr fmtio::format_plan two_wide = fmtio::plan_format(two_wide_program);
   std::int32_t unit = 45;
   for (const bool quiet : {true, false}) {
     SCOPED_TRACE(testing::Message() << "overflow_without_message " << quiet);
