@@ -1,13 +1,16 @@
 # The version is defined once, by project() in CMakeLists.txt; the program's
-# --version and the package names come from it. The manual page and the
-# README name it in text: every "relerr 1.2.3", "relerr-1.2.3" or
-# "relerr_1.2.3" in them must be the project's version, so that a release
-# that raises it cannot ship documents that name the one before.
-# Usage: cmake -DVERSION=x.y.z -DFILES="a;b" -P version_named.cmake
-foreach(file IN LISTS FILES)
+# --version and the package names come from it. The manual page, the README
+# and the documents of docs/ name it in text: every "relerr 1.2.3",
+# "relerr-1.2.3" or "relerr_1.2.3" in them must be the project's version, so
+# that a release that raises it cannot ship documents that name the one
+# before. Each file of FILES must name it at least once (the manual page and
+# the README always do); a file of MAY_NAME (docs/) need not.
+# Usage: cmake -DVERSION=x.y.z -DFILES="a;b" [-DMAY_NAME="c;d"] -P version_named.cmake
+cmake_policy(SET CMP0057 NEW)
+foreach(file IN LISTS FILES MAY_NAME)
   file(READ "${file}" text)
   string(REGEX MATCHALL "relerr[-_ ][0-9]+\\.[0-9]+\\.[0-9]+" named "${text}")
-  if(NOT named)
+  if(NOT named AND file IN_LIST FILES)
     message(FATAL_ERROR "${file} names no version of relerr")
   endif()
   foreach(name IN LISTS named)
