@@ -4,8 +4,9 @@
 # that a heading of that file makes (lower case, blanks as hyphens,
 # punctuation dropped), so that moving a section cannot leave a link behind.
 # Links with a scheme (https:) are not followed.
-# Usage: cmake -DFILES="a.md;b.md" -P links_resolve.cmake
+# Usage: cmake -DROOT=<source root> -P links_resolve.cmake
 cmake_policy(SET CMP0057 NEW)
+file(GLOB FILES "${ROOT}/README.md" "${ROOT}/docs/*.md")
 
 # anchors_of(<file> <out>): the anchors that the headings of <file> make.
 function(anchors_of file out)
