@@ -1,0 +1,61 @@
+# The README and the documents of docs/ point at each other by relative
+# links, some to a heading ("docs/diagnostics.md#exit-statuses"). Every
+# such link must name a file that exists and, when it has one, an anchor
+# that a heading of that file makes (lower case, blanks as hyphens,
+# punctuation dropped), so that moving a section cannot leave a link behind.
+# Links with a scheme (https:) are not followed.
+# Usage: cmake -DROOT=<source root> -P links_resolve.cmake
+cmake_policy(SET CMP0057 NEW)
+file(GLOB FILES "${ROOT}/README.md" "${ROOT}/docs/*.md")
+
+# anchors_of(<file> <out>): the anchors that the headings of <file> make.
+function(anchors_of file out)
+  file(STRINGS "${file}" headings REGEX "^#+ ")
+  set(anchors "")
+  foreach(heading IN LISTS headings)
+    string(REGEX REPLACE "^#+ +" "" text "${heading}")
+    string(TOLOWER "${text}" text)
+    string(REGEX REPLACE "[^a-z0-9 _-]" "" text "${text}")
+    string(REPLACE " " "-" text "${text}")
+    list(APPEND anchors "${text}")
+  endforeach()
+  set(${out} "${anchors}" PARENT_SCOPE)
+endfunction()
+
+set(broken "")
+foreach(file IN LISTS FILES)
+  get_filename_component(dir "${file}" DIRECTORY)
+  file(READ "${file}" text)
+  # Brackets and semicolons would change how CMake splits the list of links.
+  string(REPLACE ";" "," text "${text}")
+  string(REPLACE "[" "<" text "${text}")
+  string(REPLACE "]" ">" text "${text}")
+  string(REGEX MATCHALL ">\\([^)]+\\)" links "${text}")
+  foreach(link IN LISTS links)
+    string(REGEX REPLACE "^>\\(|\\)$" "" target "${link}")
+    if(target MATCHES "^[a-z]+:")
+      continue()
+    endif()
+    string(REGEX REPLACE "#.*$" "" path "${target}")
+    if(path STREQUAL "")
+      set(path_abs "${file}")
+    else()
+      get_filename_component(path_abs "${dir}/${path}" ABSOLUTE)
+    endif()
+    if(NOT EXISTS "${path_abs}")
+      list(APPEND broken "${file}: ${target} (no such file)")
+      continue()
+    endif()
+    if(target MATCHES "#(.+)$")
+      set(anchor "${CMAKE_MATCH_1}")
+      anchors_of("${path_abs}" anchors)
+      if(NOT anchor IN_LIST anchors)
+        list(APPEND broken "${file}: ${target} (no such heading)")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(broken)
+  string(REPLACE ";" "\n  " broken "${broken}")
+  message(FATAL_ERROR "links that lead nowhere:\n  ${broken}")
+endif()
