@@ -43,7 +43,7 @@ struct described_variable {
 };
 constexpr described_variable described_variables[] = {
     {runtime::env_var::console_input_file, "FILE", "read the two names from FILE"},
-    {runtime::env_var::console_output_file, "FILE", "write the prompts to FILE (NUL: nowhere)"},
+    {runtime::env_var::console_output_file, "FILE", "write the prompts to FILE"},
     {runtime::env_var::error_stream_file, "FILE", "append the error stream to FILE"},
     {runtime::env_var::diagnostic_log_file, "FILE", "also append each diagnostic to FILE"},
     {runtime::env_var::disable_stack_trace, "1", "no traceback after a diagnostic"},

@@ -199,6 +199,8 @@ bool same_file(handle a, handle b) {
 
 sys_error sharing_violation_error() { return ERROR_SHARING_VIOLATION; }
 
+bool has_named_devices() { return true; }
+
 std::size_t full_path(const char* name, char* buf, std::size_t size) {
   DWORD n = GetFullPathNameA(name, clamp_count(size), buf, nullptr);
   return static_cast<std::size_t>(n);
