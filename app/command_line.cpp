@@ -51,7 +51,9 @@ constexpr described_variable described_variables[] = {
      "after a failure reading a record, one more\n"
      "line \"relerr: where: ...\": the line number,\n"
      "the field's columns and text as read, or\n"
-     "where the file ended and the lines missing"},
+     "where the file ended and the lines missing\n"
+     "(unset: on when the error stream is a\n"
+     "terminal; 0 turns it off there)"},
 };
 constexpr runtime::env_var other_switches[] = {
     runtime::env_var::disable_diagnostic_display, runtime::env_var::enable_verbose_stack_trace,

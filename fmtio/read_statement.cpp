@@ -25,9 +25,9 @@ error_number fail(statement_context& ctx, connection* c, message_id id) {
 error_number next_record(statement_context& ctx, connection* c) {
   message_id error = message_id::none;
   switch (next_input_record(c, &error)) {
-    case record_status::record: ++c->lines_read; return no_error;
+    case record_status::record: count_input_line(c->where); return no_error;
     case record_status::end_of_file:
-      tell_end_of_file(ctx, c);
+      tell_end_of_file(c);
       return fail(ctx, c, runtime::msg::end_of_file);
     default:
       tell_line_being_read(c);
@@ -100,7 +100,7 @@ error_number begin_input(statement_context& ctx, std::int32_t unit, statement_op
   // Format control starts before the first record is read, so that a
   // failure to read it knows the statement it belongs to.
   if (program) format_control_reset(c->format, program);
-  c->lines_before_statement = c->lines_read;
+  input_statement_begins(c, program == nullptr);
   // The unit takes formatted sequential input: every connection here is one.
   ctx.unit = c;
   *out = c;

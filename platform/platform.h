@@ -124,6 +124,10 @@ std::size_t full_path(const char* name, char* buf, std::size_t size);
 // input mode).
 bool is_line_console(handle h);
 
+// Whether h is a terminal or console that a person reads, as opposed to a
+// file, a pipe or a device.
+bool is_terminal(handle h);
+
 // One system read of at most n bytes. Returns false on failure (last_error
 // holds the code); *got is the number of bytes delivered. A handle that its
 // opener left non-blocking is waited on until it has data, as a blocking

@@ -284,6 +284,8 @@ bool is_line_console(handle h) {
   return tcgetattr(static_cast<int>(h), &t) == 0 && (t.c_lflag & ICANON) != 0;
 }
 
+bool is_terminal(handle h) { return h >= 0 && isatty(static_cast<int>(h)) == 1; }
+
 namespace {
 
 // A descriptor left non-blocking by whoever opened it (a parent shell or

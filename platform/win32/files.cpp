@@ -212,6 +212,11 @@ bool is_line_console(handle h) {
          (mode & ENABLE_LINE_INPUT) != 0;
 }
 
+bool is_terminal(handle h) {
+  DWORD mode = 0;
+  return GetFileType(as_handle(h)) == FILE_TYPE_CHAR && GetConsoleMode(as_handle(h), &mode);
+}
+
 bool read(handle h, void* buf, std::size_t n, std::size_t* got) {
   DWORD done = 0;
   BOOL ok = ReadFile(as_handle(h), buf, clamp_count(n), &done, nullptr);

@@ -432,7 +432,7 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
       t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
       tcsetattr(0, TCSANOW, &t);
     }
-    dup2(err[1], 2);
+    if (!o.error_on_terminal) dup2(err[1], 2);
     ::close(err[0]);
     ::close(err[1]);
     if (!o.stdout_file.empty()) {
