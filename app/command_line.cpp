@@ -54,6 +54,10 @@ constexpr described_variable described_variables[] = {
      "where the file ended and the lines missing\n"
      "(unset: on when the error stream is a\n"
      "terminal; 0 turns it off there)"},
+    {runtime::env_var::check_columns, "1",
+     "after a run that succeeded, report each\n"
+     "table field that looks shifted or cut, and\n"
+     "end with status 99 if any"},
 };
 constexpr runtime::env_var other_switches[] = {
     runtime::env_var::disable_diagnostic_display, runtime::env_var::enable_verbose_stack_trace,

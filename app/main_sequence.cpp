@@ -10,10 +10,12 @@
 
 #include "app/formats.h"
 #include "app/point_array.h"
+#include "fmtio/column_check.h"
 #include "fmtio/input_location.h"
 #include "fmtio/statement.h"
 #include "runtime/catalogue.h"
 #include "runtime/diagnostics.h"
+#include "runtime/exit_handler.h"
 #include "runtime/startup.h"
 #include "runtime/stop.h"
 
@@ -161,6 +163,9 @@ void main_sequence() {
     fmtio::write_formatted(ctx, output_file_unit, row_format, row, mark::end_of_list);
   }
 
+  // With the column check on, fields that look shifted or cut are reported
+  // now, and the run ends with a status of its own.
+  if (const int status = fmtio::report_column_findings()) runtime::exit_run(&status);
   runtime::stop_run("", 0);
 }
 

@@ -19,6 +19,7 @@
 // that the line is one line of plain text whatever the file holds.
 #include "fmtio/input_location.h"
 
+#include "fmtio/line_text.h"
 #include "fmtio/unit.h"
 #include "platform/platform.h"
 #include "runtime/diagnostics.h"
@@ -27,9 +28,6 @@
 
 namespace fmtio {
 namespace {
-
-// The field text shown at the most; a longer one ends in "...".
-constexpr std::size_t longest_text_shown = 80;
 
 // What the caller said of the next input statement.
 read_purpose announced;
@@ -52,46 +50,6 @@ bool reads_standard_input(const connection* c) {
   return c->handle != platform::invalid_handle &&
          c->handle == platform::standard_handle(platform::std_stream::input);
 }
-
-// The line, built piece by piece and cut at the room a diagnostic gives it.
-class line_text {
- public:
-  line_text& operator<<(const char* piece) {
-    for (; *piece != '\0'; ++piece) put(*piece);
-    return *this;
-  }
-  line_text& operator<<(std::uint64_t n) {
-    char digits[24];
-    int k = 0;
-    do digits[k++] = static_cast<char>('0' + n % 10); while ((n /= 10) != 0);
-    while (k > 0) put(digits[--k]);
-    return *this;
-  }
-  void add_quoted(const char* text, std::size_t length) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    put('"');
-    const std::size_t shown = length < longest_text_shown ? length : longest_text_shown;
-    for (std::size_t i = 0; i < shown; ++i) {
-      const auto b = static_cast<unsigned char>(text[i]);
-      if (b < 0x20 || b > 0x7E || b == '"' || b == '\\') {
-        *this << "\\x";
-        put(hex[b >> 4]);
-        put(hex[b & 15]);
-      } else {
-        put(static_cast<char>(b));
-      }
-    }
-    *this << (shown < length ? "\"..." : "\"");
-  }
-  void attach() { runtime::attach_line_to_next_diagnostic(text_, used_); }
-
- private:
-  void put(char ch) {
-    if (used_ < sizeof text_) text_[used_++] = ch;
-  }
-  char text_[runtime::attached_line_size];
-  std::size_t used_ = 0;
-};
 
 const char* lines_word(std::uint64_t n) { return n == 1 ? "line" : "lines"; }
 
@@ -196,7 +154,7 @@ void tell_field_location(const connection* c, std::size_t start, const char* tex
     note << "; ";
     if (add_count_note(note, c)) t = note;
   }
-  t.attach();
+  runtime::attach_line_to_next_diagnostic(t.text(), t.size());
 }
 
 // The lines the statement still needed: those its items take from its
@@ -222,7 +180,7 @@ void tell_end_of_file(const connection* c) {
   t << "relerr: where: " << (reads_standard_input(c) ? "standard input ended" : "end of file")
     << " after " << lines << " " << lines_word(lines) << "; ";
   if (add_count_note(t, c)) {
-    t.attach();
+    runtime::attach_line_to_next_diagnostic(t.text(), t.size());
     return;
   }
   t << "the read needed ";
@@ -232,7 +190,7 @@ void tell_end_of_file(const connection* c) {
   else
     t << static_cast<std::uint64_t>(needed) << " more "
       << lines_word(static_cast<std::uint64_t>(needed));
-  t.attach();
+  runtime::attach_line_to_next_diagnostic(t.text(), t.size());
 }
 
 void tell_line_being_read(const connection* c) {
@@ -240,7 +198,7 @@ void tell_line_being_read(const connection* c) {
   line_text t;
   line_start(t, c, c->where.lines_read + 1);
   t << ", while reading it";
-  t.attach();
+  runtime::attach_line_to_next_diagnostic(t.text(), t.size());
 }
 
 }  // namespace fmtio

@@ -8,6 +8,7 @@
 // calls on its context do nothing and report success.
 #include <cstdlib>
 
+#include "fmtio/column_check.h"
 #include "fmtio/field_input.h"
 #include "fmtio/input_location.h"
 #include "fmtio/record_input.h"
@@ -23,6 +24,7 @@ error_number fail(statement_context& ctx, connection* c, message_id id) {
 }
 
 error_number next_record(statement_context& ctx, connection* c) {
+  check_table_line(c, false);
   message_id error = message_id::none;
   switch (next_input_record(c, &error)) {
     case record_status::record: count_input_line(c->where); return no_error;
@@ -78,6 +80,7 @@ error_number transfer_item(statement_context& ctx, connection* c, const item& it
 void end_statement(statement_context& ctx, connection* c) {
   // The control items before the next field are executed; no record is
   // begun, and the rest of this one is abandoned.
+  check_table_line(c, format_uses_left(c->format));
   if (const std::uint64_t n = format_end_of_list_skip(c->format)) skip_right_input(c, n);
   release_unit(c);
   ctx.clear();

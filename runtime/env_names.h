@@ -25,6 +25,7 @@ enum class env_var {
   ignore_exceptions,           // processor exceptions go to the system
   debugger_present,            // a severe end breaks into the debugger
   show_where,                  // a line after a failure of record input: where it was
+  check_columns,               // report table fields that look shifted or cut
 };
 
 inline constexpr const char* env_var_names[] = {
@@ -44,8 +45,9 @@ inline constexpr const char* env_var_names[] = {
     "FOR_IGNORE_EXCEPTIONS",
     "FOR__IS_DEBUGGER_PRESENT",
     "RELERR_SHOW_WHERE",
+    "RELERR_CHECK_COLUMNS",
 };
-static_assert(std::size(env_var_names) == static_cast<std::size_t>(env_var::show_where) + 1,
+static_assert(std::size(env_var_names) == static_cast<std::size_t>(env_var::check_columns) + 1,
               "one name per variable");
 
 constexpr const char* env_name(env_var v) { return env_var_names[static_cast<std::size_t>(v)]; }
