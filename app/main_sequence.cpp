@@ -2,8 +2,9 @@
 // and output file names, read the point count and the two tables (energy
 // with cross section, then energy with absolute error), compute each
 // relative error in per cent, write the count, the header and one row per
-// point, and stop. It checks nothing itself: every statement reports its own
-// failure and ends the run.
+// point, and stop (with the column check's status when it is asked for and
+// found fields that look shifted). Every statement reports its own failure
+// and ends the run.
 #include "app/main_sequence.h"
 
 #include <cstdint>
