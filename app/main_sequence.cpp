@@ -2,21 +2,25 @@
 // and output file names, read the point count and the two tables (energy
 // with cross section, then energy with absolute error), compute each
 // relative error in per cent, write the count, the header and one row per
-// point, and stop. It checks two things itself: the processor's division,
-// before anything else (the division check, whose 201 ends the run on a
-// flawed divider unless the switch that allows one is set), and the memory
-// for the tables, whose columns grow as their values come (41, insufficient
-// virtual memory, ends the run when one cannot). Every statement reports
-// its own failure and ends the run.
+// point, and stop (with the column check's status when it is asked for and
+// found fields that look shifted). It checks two things itself: the
+// processor's division, before anything else (the division check, whose 201
+// ends the run on a flawed divider unless the switch that allows one is
+// set), and the memory for the tables, whose columns grow as their values
+// come (41, insufficient virtual memory, ends the run when one cannot).
+// Every statement reports its own failure and ends the run.
 #include "app/main_sequence.h"
 
 #include <cstdint>
 
 #include "app/formats.h"
 #include "app/point_array.h"
+#include "fmtio/column_check.h"
+#include "fmtio/input_location.h"
 #include "fmtio/statement.h"
 #include "runtime/catalogue.h"
 #include "runtime/diagnostics.h"
+#include "runtime/exit_handler.h"
 #include "runtime/startup.h"
 #include "runtime/stop.h"
 
@@ -58,7 +62,7 @@ void prompt(fmtio::statement_context& ctx, const char* text, std::int32_t length
 void read_name(fmtio::statement_context& ctx) {
   const item it = item::read_chars(file_name, sizeof file_name);
   ctx.clear();
-  ctx.items_expected = 1;
+  fmtio::announce_read({fmtio::read_purpose::role::items, 0, 1, 0});
   fmtio::read_formatted(ctx, fmtio::console_input_unit, name_format, {&it, 1}, mark::end_of_list);
 }
 
@@ -77,13 +81,12 @@ constexpr std::int64_t points_per_call = 64;
 
 // One statement of 2N items, alternating energy and second value, so that
 // reversion moves on to a new record after every six values. The items go
-// in groups, one call for each group of points. The statement is told its
-// 2N items only so that a file that ends too soon can be told how many
-// lines the table still needed; 2 * (2^31 - 1), the most, is one below the
-// count that says nothing.
-void read_table(fmtio::statement_context& ctx, std::int64_t n, point_array& second) {
+// in groups, one call for each group of points. The statement is told
+// which table it reads and its count only so that a file that ends too
+// soon, or a count that sends the read into text, can be shown where.
+void read_table(fmtio::statement_context& ctx, int table, std::int64_t n, point_array& second) {
   ctx.clear();
-  ctx.items_expected = n > 0 ? static_cast<std::uint32_t>(2 * n) : 0;
+  fmtio::announce_read(fmtio::table_read(table, n));
   fmtio::read_formatted(ctx, input_file_unit, pairs_format, {}, mark::more_items);
   item group[2 * points_per_call];
   for (std::int64_t first = 1; first <= n; first += points_per_call) {
@@ -124,15 +127,15 @@ void main_sequence() {
   {
     const item it = item::read_integer(point_count);
     ctx.clear();
-    ctx.items_expected = 1;
+    fmtio::announce_read({fmtio::read_purpose::role::count, 0, 1, 0});
     fmtio::read_formatted(ctx, input_file_unit, count_in_format, {&it, 1}, mark::end_of_list);
   }
   skip_record(ctx);
   // The count is read once; 2N is formed in 64 bits.
   const std::int64_t n = point_count;
-  read_table(ctx, n, sigma);
+  read_table(ctx, 1, n, sigma);
   skip_record(ctx);
-  read_table(ctx, n, sigma_error);
+  read_table(ctx, 2, n, sigma_error);
 
   // Double-precision quotient and product, one rounding to single when
   // stored; a zero divisor gives an infinity or a NaN and the run goes on.
@@ -164,6 +167,9 @@ void main_sequence() {
     fmtio::write_formatted(ctx, output_file_unit, row_format, row, mark::end_of_list);
   }
 
+  // With the column check on, fields that look shifted or cut are reported
+  // now, and the run ends with a status of its own.
+  if (const int status = fmtio::report_column_findings()) runtime::exit_run(&status);
   runtime::stop_run("", 0);
 }
 

@@ -6,12 +6,16 @@
 // it begins with C, P, N or A, except CONIN$ and CONOUT$; with E, L or U it
 // is a file. So con.dat is the console, prn.txt the printer, lpt1.dat and
 // user.txt files. A directory part in front never matches, since no table
-// name holds a separator.
+// name holds a separator. The console names (CON, CONIN$, CONOUT$, ERR,
+// USER) mean the same on every system; the printer, serial and null names
+// are devices only where the system has them (Windows), and elsewhere are
+// file names like any other, as every program there takes them.
 #include "fmtio/device_table.h"
 
 #include <string_view>
 
 #include "platform/device_spellings.h"
+#include "platform/platform.h"
 
 namespace fmtio {
 namespace {
@@ -43,6 +47,11 @@ constexpr device_entry device_table[] = {
     {dn::console_output, device::standard_output, false},
     {dn::console_input, device::standard_input, false},
 };
+
+// A device of the system rather than one of the console names.
+constexpr bool system_device(device kind) {
+  return kind == device::by_name || kind == device::serial_port || kind == device::null_device;
+}
 
 constexpr char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
@@ -77,6 +86,7 @@ device_result match_device_name(const char* name, std::size_t n) {
   for (const auto& d : device_table) {
     if (!same_name(d.name, name, base)) continue;
     if (extension && !device_with_extension(d.name)) return none;
+    if (system_device(d.kind) && !platform::has_named_devices()) return none;
     return {d.kind, d.console_by_statement, base};
   }
   return none;

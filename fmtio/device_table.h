@@ -15,6 +15,8 @@ enum class device : std::uint8_t {
   standard_output,  // never opened or closed
   standard_error,
   console_alias,    // USER, which becomes CON
+  // Devices of the system, only where it has them (Windows); elsewhere
+  // these names are ordinary files.
   serial_port,      // COM1, AUX and LINE: opened as COM1
   null_device,      // NUL, opened by name
   by_name,          // the other devices, opened by name

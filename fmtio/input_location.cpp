@@ -2,70 +2,118 @@
 // "relerr: where: " so that a search finds them all:
 //   line 7, columns 12-22: " 1.0000X+06"
 //   line 2, columns 56-66 (the line ends after column 60): "  1x       "
+//   line 4, column 14: a comma, which ends its field early (a decimal
+//     point?); then columns 15-25 failed: "5000E+00 2."
 //   end of file after 9 lines; the read needed 2 more lines
 //   end of file after 9 lines; the read needed at least 1 more line
 //   line 10, while reading it
-// Lines are counted from 1 among the records this connection has read; a
-// line holding only Ctrl-Z ends the file and is not counted. The field's
-// text is shown between double quotes with every byte outside printable
-// ASCII, the quote and the backslash written as \xNN, so that the line is
-// one line of plain text whatever the file holds.
+// A read of standard input says so in place of the file's words
+// ("standard input ended after 1 line; ...", "standard input, line 2, ...").
+// A table read that met the end of the file, or a line of text where a
+// table line should be, names the count and the lines it gives the table
+// in place of the lines missing: "...; the count on line 2 is 10: the first
+// table needs lines 4-7". Lines are counted from 1 among the records this
+// connection has read; a line holding only Ctrl-Z ends the file and is not
+// counted. The field's text is shown between double quotes with every byte
+// outside printable ASCII, the quote and the backslash written as \xNN, so
+// that the line is one line of plain text whatever the file holds.
 #include "fmtio/input_location.h"
 
+#include "fmtio/line_text.h"
+#include "fmtio/unit.h"
+#include "platform/platform.h"
 #include "runtime/diagnostics.h"
 #include "runtime/env_switch.h"
+#include "runtime/error_stream.h"
 
 namespace fmtio {
 namespace {
 
-// The field text shown at the most; a longer one ends in "...".
-constexpr std::size_t longest_text_shown = 80;
+// What the caller said of the next input statement.
+read_purpose announced;
 
-bool wanted() { return runtime::switch_is_true(runtime::env_var::show_where); }
+// Where a person reads the error stream, unless the variable says: not
+// when a log file keeps a copy or nothing is displayed, else when the
+// stream (after its FORT0 redirection, decided now) is a terminal.
+bool wanted() {
+  using runtime::env_var;
+  if (const char* value = runtime::env_value(env_var::show_where))
+    return runtime::switch_value_is_true(value);
+  if (runtime::env_value(env_var::diagnostic_log_file) ||
+      runtime::switch_is_true(env_var::disable_diagnostic_display))
+    return false;
+  runtime::prepare_error_stream();
+  return platform::is_terminal(platform::standard_handle(platform::std_stream::error));
+}
 
-// The line, built piece by piece and cut at the room a diagnostic gives it.
-class line_text {
- public:
-  line_text& operator<<(const char* piece) {
-    for (; *piece != '\0'; ++piece) put(*piece);
-    return *this;
-  }
-  line_text& operator<<(std::uint64_t n) {
-    char digits[24];
-    int k = 0;
-    do digits[k++] = static_cast<char>('0' + n % 10); while ((n /= 10) != 0);
-    while (k > 0) put(digits[--k]);
-    return *this;
-  }
-  void add_quoted(const char* text, std::size_t length) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    put('"');
-    const std::size_t shown = length < longest_text_shown ? length : longest_text_shown;
-    for (std::size_t i = 0; i < shown; ++i) {
-      const auto b = static_cast<unsigned char>(text[i]);
-      if (b < 0x20 || b > 0x7E || b == '"' || b == '\\') {
-        *this << "\\x";
-        put(hex[b >> 4]);
-        put(hex[b & 15]);
-      } else {
-        put(static_cast<char>(b));
-      }
-    }
-    *this << (shown < length ? "\"..." : "\"");
-  }
-  void attach() { runtime::attach_line_to_next_diagnostic(text_, used_); }
-
- private:
-  void put(char ch) {
-    if (used_ < sizeof text_) text_[used_++] = ch;
-  }
-  char text_[runtime::attached_line_size];
-  std::size_t used_ = 0;
-};
+bool reads_standard_input(const connection* c) {
+  return c->handle != platform::invalid_handle &&
+         c->handle == platform::standard_handle(platform::std_stream::input);
+}
 
 const char* lines_word(std::uint64_t n) { return n == 1 ? "line" : "lines"; }
 
+// The start of a line about line `line` of the connection's input.
+void line_start(line_text& t, const connection* c, std::uint64_t line) {
+  t << "relerr: where: " << (reads_standard_input(c) ? "standard input, line " : "line ") << line;
+}
+
+// The lines the count gave the table in progress, when it is a table read
+// and they can be known: its first and last line.
+bool table_lines(const connection* c, std::uint64_t* first, std::uint64_t* last) {
+  const input_whereabouts& w = c->where;
+  if (w.purpose.what != read_purpose::role::table || w.count_line == 0) return false;
+  const std::int64_t lines = lines_for_items(c->format, w.purpose.items);
+  if (lines < 1) return false;
+  *first = w.lines_before_statement + 1;
+  *last = w.lines_before_statement + static_cast<std::uint64_t>(lines);
+  return true;
+}
+
+// "the count on line 2 is 10: the first table needs lines 4-7"
+bool add_count_note(line_text& t, const connection* c) {
+  std::uint64_t first = 0, last = 0;
+  if (!table_lines(c, &first, &last)) return false;
+  const read_purpose& p = c->where.purpose;
+  t << "the count on line " << c->where.count_line << " is ";
+  if (p.count < 0) t << "-";
+  t << static_cast<std::uint64_t>(p.count < 0 ? -p.count : p.count) << ": the "
+    << (p.table == 1 ? "first" : "second") << " table needs " << lines_word(last - first + 1)
+    << " " << first;
+  if (last > first) t << "-" << last;
+  return true;
+}
+
+// A comma in the current record before buffer index `end`: its index, or
+// `end` when there is none.
+std::size_t first_comma(const connection* c, std::size_t end) {
+  for (std::size_t i = c->record_start; i < end; ++i)
+    if (c->buffer[i] == ',') return i;
+  return end;
+}
+
 }  // namespace
+
+void announce_read(const read_purpose& p) { announced = p; }
+
+read_purpose table_read(int table, std::int64_t count) {
+  read_purpose p;
+  p.what = read_purpose::role::table;
+  p.table = static_cast<std::uint8_t>(table);
+  p.count = count;
+  // 2 * (2^31 - 1) items at the most: 32 bits hold them.
+  p.items = count > 0 ? static_cast<std::uint32_t>(2 * count) : 0;
+  return p;
+}
+
+void input_statement_begins(connection* c, bool one_record) {
+  input_whereabouts& w = c->where;
+  w.lines_before_statement = w.lines_read;
+  w.one_record = one_record;
+  w.purpose = announced;
+  announced = read_purpose{};
+  if (w.purpose.what == read_purpose::role::count) w.count_line = w.lines_read + 1;
+}
 
 std::int64_t lines_for_items(const format_control& fc, std::int64_t items) {
   if (items < 0) return -1;
@@ -81,50 +129,76 @@ void tell_field_location(const connection* c, std::size_t start, const char* tex
   if (!wanted()) return;
   line_text t;
   const std::size_t first = start - c->record_start + 1;
-  t << "relerr: where: line " << c->lines_read << ", ";
+  line_start(t, c, c->where.lines_read);
+  t << ", ";
+  // A comma before the field ended a field early, and every field after it
+  // starts where the columns no longer say: the comma is where to look.
+  const std::size_t comma = first_comma(c, start);
+  if (comma < start)
+    t << "column " << std::uint64_t{comma - c->record_start + 1}
+      << ": a comma, which ends its field early (a decimal point?); then ";
   if (length <= 1)
     t << "column " << std::uint64_t{first};
   else
     t << "columns " << std::uint64_t{first} << "-" << std::uint64_t{first + length - 1};
   if (start + length > c->record_end)
     t << " (the line ends after column " << std::uint64_t{c->record_end - c->record_start} << ")";
-  t << ": ";
+  t << (comma < start ? " failed: " : ": ");
   t.add_quoted(text, length);
-  t.attach();
+  // A line whose first field is no number, where a table line should be
+  // (past the first line of the first table, which no count decides): the
+  // count may have sent the read there.
+  const input_whereabouts& w = c->where;
+  if (first == 1 && !(w.purpose.table == 1 && w.lines_read == w.lines_before_statement + 1)) {
+    line_text note = t;
+    note << "; ";
+    if (add_count_note(note, c)) t = note;
+  }
+  runtime::attach_line_to_next_diagnostic(t.text(), t.size());
 }
 
 // The lines the statement still needed: those its items take from its
 // first record on, less those it has read (every one of them up to the
 // missing one was a record that format control filled or ended). -1 when
 // not known.
-std::int64_t statement_lines_missing(const statement_context& ctx, const connection* c) {
-  // A list-directed READ of no items takes one record and nothing else.
-  if (ctx.list_directed) return 1;
-  if (ctx.items_expected == statement_context::items_not_said) return -1;
-  const std::int64_t all = lines_for_items(c->format, ctx.items_expected);
-  const auto read = static_cast<std::int64_t>(c->lines_read - c->lines_before_statement);
+std::int64_t statement_lines_missing(const connection* c) {
+  const input_whereabouts& w = c->where;
+  if (w.one_record) return 1;
+  std::int64_t items = -1;
+  if (w.purpose.what == read_purpose::role::count) items = 1;
+  else if (w.purpose.what != read_purpose::role::not_said) items = w.purpose.items;
+  if (items < 0) return -1;
+  const std::int64_t all = lines_for_items(c->format, items);
+  const auto read = static_cast<std::int64_t>(w.lines_read - w.lines_before_statement);
   return all < 0 || all <= read ? -1 : all - read;
 }
 
-void tell_end_of_file(const statement_context& ctx, const connection* c) {
+void tell_end_of_file(const connection* c) {
   if (!wanted()) return;
   line_text t;
-  t << "relerr: where: end of file after " << c->lines_read << " " << lines_word(c->lines_read)
-    << "; the read needed ";
-  const std::int64_t needed = statement_lines_missing(ctx, c);
+  const std::uint64_t lines = c->where.lines_read;
+  t << "relerr: where: " << (reads_standard_input(c) ? "standard input ended" : "end of file")
+    << " after " << lines << " " << lines_word(lines) << "; ";
+  if (add_count_note(t, c)) {
+    runtime::attach_line_to_next_diagnostic(t.text(), t.size());
+    return;
+  }
+  t << "the read needed ";
+  const std::int64_t needed = statement_lines_missing(c);
   if (needed < 0)
     t << "at least 1 more line";
   else
     t << static_cast<std::uint64_t>(needed) << " more "
       << lines_word(static_cast<std::uint64_t>(needed));
-  t.attach();
+  runtime::attach_line_to_next_diagnostic(t.text(), t.size());
 }
 
 void tell_line_being_read(const connection* c) {
   if (!wanted()) return;
   line_text t;
-  t << "relerr: where: line " << c->lines_read + 1 << ", while reading it";
-  t.attach();
+  line_start(t, c, c->where.lines_read + 1);
+  t << ", while reading it";
+  runtime::attach_line_to_next_diagnostic(t.text(), t.size());
 }
 
 }  // namespace fmtio

@@ -127,7 +127,7 @@ message_id connect_unit(const char* file, std::size_t file_length, open_status s
   c->ahead_start = c->ahead_count = 0;
   c->record_start = c->record_end = c->position = 0;
   c->record_count = 0;
-  c->lines_read = 0;
+  c->where = input_whereabouts{};
   c->connected = true;
   runtime::arm_exit_handler(close_all_units);
   return message_id::none;

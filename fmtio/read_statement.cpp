@@ -8,6 +8,7 @@
 // calls on its context do nothing and report success.
 #include <cstdlib>
 
+#include "fmtio/column_check.h"
 #include "fmtio/field_input.h"
 #include "fmtio/input_location.h"
 #include "fmtio/record_input.h"
@@ -23,11 +24,12 @@ error_number fail(statement_context& ctx, connection* c, message_id id) {
 }
 
 error_number next_record(statement_context& ctx, connection* c) {
+  check_table_line(c, false);
   message_id error = message_id::none;
   switch (next_input_record(c, &error)) {
-    case record_status::record: ++c->lines_read; return no_error;
+    case record_status::record: count_input_line(c->where); return no_error;
     case record_status::end_of_file:
-      tell_end_of_file(ctx, c);
+      tell_end_of_file(c);
       return fail(ctx, c, runtime::msg::end_of_file);
     default:
       tell_line_being_read(c);
@@ -78,6 +80,7 @@ error_number transfer_item(statement_context& ctx, connection* c, const item& it
 void end_statement(statement_context& ctx, connection* c) {
   // The control items before the next field are executed; no record is
   // begun, and the rest of this one is abandoned.
+  check_table_line(c, format_uses_left(c->format));
   if (const std::uint64_t n = format_end_of_list_skip(c->format)) skip_right_input(c, n);
   release_unit(c);
   ctx.clear();
@@ -100,7 +103,7 @@ error_number begin_input(statement_context& ctx, std::int32_t unit, statement_op
   // Format control starts before the first record is read, so that a
   // failure to read it knows the statement it belongs to.
   if (program) format_control_reset(c->format, *program);
-  c->lines_before_statement = c->lines_read;
+  input_statement_begins(c, program == nullptr);
   // The unit takes formatted sequential input: every connection here is one.
   ctx.unit = c;
   *out = c;

@@ -97,14 +97,6 @@ struct connection;
 struct statement_context {
   connection* unit = nullptr;
   bool list_directed = false;
-  // The items an input statement will transfer in all, when its caller
-  // knows and says so before the begin call (items_not_said: not said).
-  // Only the location line after a failure reads it: from it it tells how
-  // many lines the statement still needed. 32 bits hold the largest
-  // table's 2 * (2^31 - 1) items and keep the context, which every
-  // transfer call is handed, at a pointer and one more word.
-  static constexpr std::uint32_t items_not_said = 0xFFFFFFFFu;
-  std::uint32_t items_expected = items_not_said;
   void clear() { *this = statement_context{}; }
 };
 static_assert(sizeof(statement_context) <= sizeof(void*) + 8, "a pointer and one more word");

@@ -13,6 +13,7 @@
 #include "fmtio/device_table.h"
 #include "fmtio/format.h"
 #include "fmtio/format_control.h"
+#include "fmtio/input_location.h"
 #include "fmtio/statement.h"
 #include "platform/platform.h"
 #include "runtime/catalogue.h"
@@ -80,11 +81,8 @@ struct connection {
 
   format_control format;
 
-  // For the location line of a failure only: the lines made current since
-  // the connection (the current record's line number in the file), and
-  // their count when the input statement in progress began.
-  std::uint64_t lines_read;
-  std::uint64_t lines_before_statement;
+  // For the location line of a failure only.
+  input_whereabouts where;
 };
 
 enum class statement_kind { read, write, open };

@@ -72,10 +72,16 @@ enum class creation { must_exist, create_if_missing };
 // missing only as `how` asks; the file is positioned at its start and
 // nothing is truncated. A name with a NUL byte inside is refused as an
 // invalid name. `device` says that name is a device name (already cut at its
-// dot: "NUL", "PRN", "COM1", "CONIN$", ...), which the backend maps to its
+// dot: "CON", "CONIN$", "NUL", "PRN", "COM1", ...), which the backend maps to its
 // own device. Returns 0 and the handle, or the system error code.
 sys_error open_file(const char* name, std::size_t length, access acc, creation how, bool device,
                     handle* out);
+
+// Whether the system has the devices named PRN, LPT1-LPT4, COM1-COM4, AUX,
+// LINE and NUL, which every program there opens by those names (Windows).
+// Elsewhere they are file names like any other: a table written to a
+// serial line or a printer because of its name would surprise everyone.
+bool has_named_devices();
 
 // Opens (creating if missing) a file for appending text, for log files and
 // the redirected error stream. Returns 0 and the handle, or the error code.
@@ -117,6 +123,10 @@ std::size_t full_path(const char* name, char* buf, std::size_t size);
 // user ends each line (a terminal in canonical mode, a console in line
 // input mode).
 bool is_line_console(handle h);
+
+// Whether h is a terminal or console that a person reads, as opposed to a
+// file, a pipe or a device.
+bool is_terminal(handle h);
 
 // One system read of at most n bytes. Returns false on failure (last_error
 // holds the code); *got is the number of bytes delivered. A handle that its

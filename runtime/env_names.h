@@ -28,6 +28,7 @@ enum class env_var {
   severe_end_aborts,
   severe_end_aborts_too,
   show_where,
+  check_columns,
 };
 
 struct env_variable {
@@ -39,7 +40,7 @@ struct env_variable {
 
 inline constexpr env_variable env_variables[] = {
     {env_var::console_input_file, "FOR_ACCEPT", "FILE", "read the two names from FILE"},
-    {env_var::console_output_file, "FOR_TYPE", "FILE", "write the prompts to FILE (NUL: nowhere)"},
+    {env_var::console_output_file, "FOR_TYPE", "FILE", "write the prompts to FILE"},
     {env_var::error_stream_file, "FORT0", "FILE", "append the error stream to FILE"},
     {env_var::diagnostic_log_file, "FOR_DIAGNOSTIC_LOG_FILE", "FILE",
      "also append each diagnostic to FILE"},
@@ -67,15 +68,21 @@ inline constexpr env_variable env_variables[] = {
      "after a failure reading a record, one more\n"
      "line \"relerr: where: ...\": the line number,\n"
      "the field's columns and text as read, or\n"
-     "where the file ended and the lines missing"},
+     "where the file ended and the lines missing\n"
+     "(unset: on when the error stream is a\n"
+     "terminal; 0 turns it off there)"},
+    {env_var::check_columns, "RELERR_CHECK_COLUMNS", "1",
+     "after a run that succeeded, report each\n"
+     "table field that looks shifted or cut, and\n"
+     "end with status 99 if any"},
 };
 
-// Row i is the variable i, and every variable has its row (show_where, the
-// enum's last, closes the count).
+// Row i is the variable i, and every variable has its row (check_columns,
+// the enum's last, closes the count).
 constexpr bool env_table_in_enum_order() {
   for (std::size_t i = 0; i < std::size(env_variables); ++i)
     if (env_variables[i].var != static_cast<env_var>(i)) return false;
-  return std::size(env_variables) == static_cast<std::size_t>(env_var::show_where) + 1;
+  return std::size(env_variables) == static_cast<std::size_t>(env_var::check_columns) + 1;
 }
 static_assert(env_table_in_enum_order(), "one row per variable, in the enum's order");
 

@@ -4,7 +4,9 @@
 // this process or another copy of the program, however it is named), the
 // read-only attribute of a file without any write permission bit (read-only
 // for root too), directories refused as access denied, the platform's
-// invalid-name and sharing-violation errors, and the console device names.
+// invalid-name and sharing-violation errors, and the console device names
+// (the terminal). The other device names of Windows are ordinary files
+// here, so none of them reaches this layer as a device.
 // Files this layer opens never take over a closed standard descriptor. A
 // FIFO that must already exist is opened for reading only, so that its
 // reader sees the end of the data when the writer closes it. A descriptor
@@ -16,11 +18,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/device_spellings.h"
 #include "platform/platform.h"
 #include "platform/posix/per_system.h"
 #include "platform/posix/internal.h"
@@ -30,6 +34,16 @@ namespace platform {
 using namespace posix_detail;
 
 namespace {
+
+namespace dn = platform::device_name;
+
+// The file that a console device name opens: the process's terminal. Null
+// for any other name.
+const char* device_file(const char* name) {
+  for (std::string_view console : {dn::console, dn::console_input, dn::console_output})
+    if (strcasecmp(console.data(), name) == 0) return "/dev/tty";
+  return nullptr;
+}
 
 // Errors of Windows that POSIX has no errno for. They lie far
 // above every errno value.
@@ -133,9 +147,8 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
   if (std::memchr(name, '\0', length) != nullptr) return invalid_name_code;
   const char* path = name;
   if (device) {
-    bool absent = false;
-    path = device_file(name, &absent);
-    if (!path) return static_cast<sys_error>(absent ? ENOENT : ENODEV);
+    path = device_file(name);
+    if (!path) return static_cast<sys_error>(ENODEV);
   }
   bool writing = acc == access::read_write;
   struct stat st {};
@@ -217,6 +230,8 @@ bool same_file(handle a, handle b) {
 
 sys_error sharing_violation_error() { return sharing_violation_code; }
 
+bool has_named_devices() { return false; }
+
 std::size_t full_path(const char* name, char* buf, std::size_t size) {
   if (name[0] == '\0') return 0;
   // Joined and folded in a work area of its own; PATH_MAX bounds what any
@@ -268,6 +283,8 @@ bool is_line_console(handle h) {
   termios t{};
   return tcgetattr(static_cast<int>(h), &t) == 0 && (t.c_lflag & ICANON) != 0;
 }
+
+bool is_terminal(handle h) { return h >= 0 && isatty(static_cast<int>(h)) == 1; }
 
 namespace {
 

@@ -9,12 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <string_view>
-#include <strings.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "platform/device_spellings.h"
 
 #if defined(__APPLE__)
 #define RELERR_SYSTEM_MACOS 1
@@ -41,41 +38,10 @@ namespace platform::posix_detail {
 
 namespace {
 
-namespace dn = platform::device_name;
-
-// The device names' files here; a name's literal ends in a NUL.
-struct device_path {
-  std::string_view name;
-  const char* path;  // null: this system has no such device
-};
-
 #if defined(RELERR_SYSTEM_LINUX)
 // The share mode is an open-file-description lock on one byte far beyond
 // any real data; other programs that do not lock are not affected.
 constexpr off_t share_lock_offset = static_cast<off_t>(LLONG_MAX - 1);
-
-constexpr device_path device_paths[] = {
-    {dn::null_device, "/dev/null"}, {dn::console_input, "/dev/tty"},
-    {dn::console_output, "/dev/tty"}, {dn::console, "/dev/tty"},
-    {dn::printer, "/dev/lp0"},        {dn::lpt1, "/dev/lp0"},
-    {dn::lpt2, "/dev/lp1"},           {dn::lpt3, "/dev/lp2"},
-    {dn::lpt4, "/dev/lp3"},           {dn::com1, "/dev/ttyS0"},
-    {dn::com2, "/dev/ttyS1"},         {dn::com3, "/dev/ttyS2"},
-    {dn::com4, "/dev/ttyS3"},
-};
-#else
-// Elsewhere printers and serial lines have no names that hold from one
-// machine to the next (macOS names a serial line /dev/cu.<driver name>), so
-// those device names find no device, as an absent device file on Linux.
-constexpr device_path device_paths[] = {
-    {dn::null_device, "/dev/null"}, {dn::console_input, "/dev/tty"},
-    {dn::console_output, "/dev/tty"}, {dn::console, "/dev/tty"},
-    {dn::printer, nullptr},           {dn::lpt1, nullptr},
-    {dn::lpt2, nullptr},              {dn::lpt3, nullptr},
-    {dn::lpt4, nullptr},              {dn::com1, nullptr},
-    {dn::com2, nullptr},              {dn::com3, nullptr},
-    {dn::com4, nullptr},
-};
 #endif
 
 }  // namespace
@@ -261,17 +227,6 @@ bool tracer_attached() {
   // No portable way to ask: a break without a debugger would end the run.
   return false;
 #endif
-}
-
-const char* device_file(const char* name, bool* absent) {
-  *absent = false;
-  for (const auto& d : device_paths) {
-    if (strcasecmp(d.name.data(), name) == 0) {
-      *absent = d.path == nullptr;
-      return d.path;
-    }
-  }
-  return nullptr;
 }
 
 }  // namespace platform::posix_detail

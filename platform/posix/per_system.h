@@ -1,9 +1,8 @@
 // The services in which the POSIX systems that the backend runs on differ:
 // the lock that keeps a file's share mode, the C library's error texts, the
-// main thread's stack bounds, the program's own file, whether a debugger
-// traces the process, and the files behind the device names. Each has a
-// branch for Linux with glibc, one for macOS, and a portable one for every
-// other POSIX system; a build with RELERR_POSIX_PORTABLE defined takes the
+// main thread's stack bounds, the program's own file and whether a debugger
+// traces the process. Each has a branch for Linux with glibc, one for
+// macOS, and a portable one for every other POSIX system; a build with RELERR_POSIX_PORTABLE defined takes the
 // portable branches on Linux too, so that they are run somewhere. Nothing
 // outside platform/posix includes this.
 #pragma once
@@ -37,10 +36,5 @@ bool executable_path_is_told();
 
 // True when a debugger traces this process.
 bool tracer_attached();
-
-// The file that a device name opened by name stands for. Null with
-// *absent set: this system has no such device (file not found, as an
-// absent device file); null with *absent clear: not a device name.
-const char* device_file(const char* name, bool* absent);
 
 }  // namespace platform::posix_detail

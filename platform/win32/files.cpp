@@ -199,6 +199,8 @@ bool same_file(handle a, handle b) {
 
 sys_error sharing_violation_error() { return ERROR_SHARING_VIOLATION; }
 
+bool has_named_devices() { return true; }
+
 std::size_t full_path(const char* name, char* buf, std::size_t size) {
   DWORD n = GetFullPathNameA(name, clamp_count(size), buf, nullptr);
   return static_cast<std::size_t>(n);
@@ -208,6 +210,11 @@ bool is_line_console(handle h) {
   DWORD mode = 0;
   return GetFileType(as_handle(h)) == FILE_TYPE_CHAR && GetConsoleMode(as_handle(h), &mode) &&
          (mode & ENABLE_LINE_INPUT) != 0;
+}
+
+bool is_terminal(handle h) {
+  DWORD mode = 0;
+  return GetFileType(as_handle(h)) == FILE_TYPE_CHAR && GetConsoleMode(as_handle(h), &mode);
 }
 
 bool read(handle h, void* buf, std::size_t n, std::size_t* got) {

@@ -1,9 +1,10 @@
-// End to end: the location line that RELERR_SHOW_WHERE adds after a failure
-// of record input. Each case runs the same input twice, with the switch off
-// and on: on, the error stream is the one of the run without it plus the
-// one line right after the diagnostic line; standard output, the output
-// file and the exit status are the same. Off (unset or false), every byte
-// is that of a run without the variable.
+// End to end: the location line after a failure of record input. Each case
+// runs the same input twice, with RELERR_SHOW_WHERE off and on: on, the
+// error stream is the one of the run without it plus the one line right
+// after the diagnostic line; standard output, the output file and the exit
+// status are the same. Off (false, or unset when the error stream is no
+// terminal), every byte is that of a run without the variable; unset on a
+// terminal, the line is there.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -90,17 +91,39 @@ TEST(LocationLineEndToEnd, FollowsTheDiagnosticOfEachFailureOfRecordInput) {
        "relerr: where: end of file after 0 lines; the read needed 1 more line"},
       {"a file that ends before the count", "title line\n", 24,
        "relerr: where: end of file after 1 line; the read needed 1 more line"},
-      // 20 points: 40 values, six a line, seven lines a table.
+      // 20 points: 40 values, six a line, seven lines a table. A table that
+      // the file ends in names the count and the lines it gives the table.
       {"a short first table", head(20) + rows(2), 24,
-       "relerr: where: end of file after 5 lines; the read needed 5 more lines"},
+       "relerr: where: end of file after 5 lines; the count on line 2 is 20: the first table "
+       "needs lines 4-10"},
       {"a short second table", head(20) + rows(7) + "between\n" + rows(6), 24,
-       "relerr: where: end of file after 17 lines; the read needed 1 more line"},
+       "relerr: where: end of file after 17 lines; the count on line 2 is 20: the second table "
+       "needs lines 12-18"},
       {"no line between the tables", head(20) + rows(7), 24,
        "relerr: where: end of file after 10 lines; the read needed 1 more line"},
       {"a Ctrl-Z line where the second table starts", head(20) + rows(7) + "between\n\x1a\r\n", 24,
-       "relerr: where: end of file after 11 lines; the read needed 7 more lines"},
+       "relerr: where: end of file after 11 lines; the count on line 2 is 20: the second table "
+       "needs lines 12-18"},
       {"the largest count", head(2147483647) + row, 24,
-       "relerr: where: end of file after 4 lines; the read needed 715827882 more lines"},
+       "relerr: where: end of file after 4 lines; the count on line 2 is 2147483647: the first "
+       "table needs lines 4-715827886"},
+      {"a count of no points and no table line", head(0), 24,
+       "relerr: where: end of file after 3 lines; the count on line 2 is 0: the first table "
+       "needs line 4"},
+      // A count too large sends the first table into the line after it.
+      {"a count too large", head(10) + rows(1) + " 4.0000E+06 1.0000E+01\n absolute errors\n" +
+           rows(2), 64,
+       "relerr: where: line 6, columns 1-11: \" absolute e\"; the count on line 2 is 10: the "
+       "first table needs lines 4-7"},
+      // A bad first field where the first table starts is no matter of the count.
+      {"a bad first field of the first table", head(4) + " 1.0000X+06\n", 64,
+       "relerr: where: line 4, columns 1-11: \" 1.0000X+06\""},
+      // A comma for a decimal point ends its field: the fields after it are
+      // one column on, and the comma is shown, not only the field that failed.
+      {"a comma for a decimal point",
+       head(4) + " 1.0000E+06 2,5000E+00 2.0000E+06 3.0000E+00 3.0000E+06 4.5000E+00\n", 64,
+       "relerr: where: line 4, column 14: a comma, which ends its field early (a decimal "
+       "point?); then columns 15-25 failed: \"5000E+00 2.\""},
   };
   for (const row_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -113,12 +136,19 @@ TEST(LocationLineEndToEnd, FollowsTheDiagnosticOfEachFailureOfRecordInput) {
   }
 }
 
+// Standard input is said in plain words, whichever unit reads it.
 TEST(LocationLineEndToEnd, EndOfTheConsoleInput) {
   result_pair p = run_both(four_points(), "in.dat\n");
   EXPECT_EQ(p.off.status, 24) << p.off.err;
   EXPECT_EQ(p.on.out, p.off.out);
-  EXPECT_EQ(p.on.err,
-            p.off.err + "relerr: where: end of file after 1 line; the read needed 1 more line\r\n");
+  EXPECT_EQ(p.on.err, p.off.err +
+                          "relerr: where: standard input ended after 1 line; the read needed 1 "
+                          "more line\r\n");
+  result_pair con = run_both("", "CON\nout.dat\n" + head(4) + " 1.0000E+06 2.5X\n");
+  EXPECT_EQ(con.off.status, 64) << con.off.err;
+  EXPECT_EQ(con.on.err, con.off.err +
+                            "relerr: where: standard input, line 4, columns 12-22 (the line ends "
+                            "after column 16): \" 2.5X      \"\r\n");
 }
 
 TEST(LocationLineEndToEnd, StandsBetweenTheDiagnosticLineAndTheTraceback) {
@@ -162,3 +192,36 @@ TEST(LocationLineEndToEnd, NotAfterOtherFailures) {
 }
 
 }  // namespace
+
+// Where a person reads the error stream, the line is there without the
+// variable; the variable false takes it away there too, and true or false
+// decides alike through a pipe (the cases above). The dialogue is typed on
+// a pseudo-terminal that takes the error stream as well.
+TEST(LocationLineOnATerminal, OnByDefaultAndOffWhenTheVariableIsFalse) {
+  if (e2e::program_is_windows()) GTEST_SKIP() << "the Windows console is not a pseudo-terminal";
+  const std::string dir = e2e::make_temp_dir();
+  e2e::write_file(dir + "/in.dat", four_points(" 4.0000E+06 1.00X0E+01\n"));
+  const std::string line = "relerr: where: line 5, columns 12-22: \" 1.00X0E+01\"";
+  struct row_case {
+    const char* value;  // nullptr: unset
+    bool shown;
+  };
+  for (const row_case& c : {row_case{nullptr, true}, row_case{"0", false}, row_case{"y", true}}) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    e2e::run_options o;
+    o.cwd = dir;
+    o.error_on_terminal = true;
+    o.timeout_ms = 20000;
+    o.env = {{"FOR_DISABLE_STACK_TRACE", "1"}};
+    o.unset = {"FOR_DIAGNOSTIC_LOG_FILE", "FORT0", "FOR_DISABLE_DIAGNOSTIC_DISPLAY"};
+    if (c.value) o.env.push_back({"RELERR_SHOW_WHERE", c.value});
+    else o.unset.push_back("RELERR_SHOW_WHERE");
+    const e2e::run_result r = e2e::run_on_terminal(
+        o, {{"THE INPUT FILE NAME", "in.dat\n"}, {"THE OUTPUT FILE NAME", "out.dat\n"}});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 64) << r.out;
+    EXPECT_NE(r.out.find("forrtl: severe (64): input conversion error, unit 1"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find(line) != std::string::npos, c.shown) << r.out;
+  }
+}

@@ -433,7 +433,7 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
       t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
       tcsetattr(0, TCSANOW, &t);
     }
-    dup2(err[1], 2);
+    if (!o.error_on_terminal) dup2(err[1], 2);
     ::close(err[0]);
     ::close(err[1]);
     if (!o.stdout_file.empty()) {
@@ -450,7 +450,8 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
   char buf[4096];
   auto pump = [&](int wait_ms) {
     pollfd p[2] = {{master, POLLIN, 0}, {err[0], POLLIN, 0}};
-    if (poll(p, 2, wait_ms) <= 0) return;
+    // The error pipe has no writer when the error stream is the terminal.
+    if (poll(p, o.error_on_terminal ? 1 : 2, wait_ms) <= 0) return;
     ssize_t n;
     while (master >= 0 && (n = ::read(master, buf, sizeof buf)) > 0)
       r.out.append(buf, static_cast<std::size_t>(n));

@@ -33,6 +33,9 @@ struct run_options {
   // The pseudo-terminal is put in raw mode: no line editing, no echo, every
   // byte delivered as it comes.
   bool raw_terminal = false;
+  // The error stream goes to the pseudo-terminal too (into `out`), as
+  // standard output does.
+  bool error_on_terminal = false;
   // Standard input and output are left non-blocking (O_NONBLOCK), as some
   // parents leave them.
   bool nonblocking = false;

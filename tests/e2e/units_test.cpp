@@ -468,8 +468,8 @@ TEST(Truncation, StandardOutputOpenedForAppendingIsNeverCut) {
   }
 }
 
-TEST(DeviceNames, TheConsoleTheStandardStreamsAndTheNullDevice) {
-  enum where { out_file, on_stdout, on_stderr, nowhere };
+TEST(DeviceNames, TheConsoleAndTheStandardStreams) {
+  enum where { out_file, on_stdout, on_stderr };
   struct row {
     std::string in_typed, out_typed;
     bool data_on_stdin;  // the input file name reads from standard input
@@ -477,7 +477,6 @@ TEST(DeviceNames, TheConsoleTheStandardStreamsAndTheNullDevice) {
   };
   const row rows[] = {
       {"CON", "out.dat", true, out_file},   {"con.dat", "out.dat", true, out_file},
-      {"in.dat", "NUL", false, nowhere},    {"in.dat", "nul.txt", false, nowhere},
       {"in.dat", "CON", false, on_stdout},  {"in.dat", "user", false, on_stdout},
       {"in.dat", "CONOUT$", false, on_stdout}, {"in.dat", "err", false, on_stderr},
       {"CONIN$", "con", true, on_stdout},
@@ -495,45 +494,53 @@ TEST(DeviceNames, TheConsoleTheStandardStreamsAndTheNullDevice) {
     if (r.table == out_file) {
       EXPECT_EQ(d.get("out.dat"), example_table());
     }
-    // No file in the directory takes a device's name.
-    for (const char* name : {"CON", "con", "NUL", "nul", "nul.txt", "user", "err", "CONOUT$"})
+    // No file in the directory takes a console name.
+    for (const char* name : {"CON", "con", "user", "err", "CONOUT$"})
       EXPECT_FALSE(e2e::file_exists(d.path(name))) << name;
   }
 }
 
-TEST(DeviceNames, NullDeviceAsInputEndsAtTheFirstRead) {
-  unit_dir d;
-  auto res = d.run("nul", "out.dat");
-  EXPECT_EQ(res.status, 24);
-  EXPECT_EQ(res.err, severe(24, "end-of-file during read", 1, "nul"));
-  EXPECT_EQ(d.get("out.dat"), "");
-}
-
-// A printer name where the system has no printer device (Linux without the
-// device files, macOS and the others with no fixed printer names) is a file
-// that is not there, for either unit; no file of that name is created.
-TEST(DeviceNames, AnAbsentDeviceIsAFileNotFound) {
-  if (e2e::program_is_windows()) GTEST_SKIP() << "Windows devices are its own";
-  for (const char* dev : {"/dev/lp0", "/dev/lp1", "/dev/lp2", "/dev/lp3"})
-    if (e2e::file_exists(dev)) GTEST_SKIP() << dev << " is there";
-  struct row {
-    std::string in_typed, out_typed;
-    int unit;
-    std::string shown;  // the device name, cut at its dot
-  };
-  const row rows[] = {
-      {"LPT4", "out.dat", 1, "LPT4"},
-      {"prn.txt", "out.dat", 1, "prn"},
-      {"in.dat", "lpt1", 2, "lpt1"},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.in_typed + "|" + r.out_typed);
+// The printer, serial and null names, with or without an extension. On
+// Windows NUL is the null device: the table is discarded, and as the input
+// it ends at the first read. Everywhere else each of these names is a file
+// of that name, for the input as for the output: nothing is written to a
+// printer or a serial line because of its name.
+TEST(DeviceNames, PrinterSerialAndNullNamesAreFilesOutsideWindows) {
+  const char* const names[] = {"PRN",  "prn.txt", "LPT1",  "lpt4", "COM1",    "com1.log",
+                               "COM4", "AUX",     "aux.out", "LINE", "line", "NUL",
+                               "nul",  "nul.out", "Nul.txt"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const bool null_name = name[0] == 'N' || name[0] == 'n';
+    if (e2e::program_is_windows()) {
+      // The other devices depend on the machine that runs the program.
+      if (!null_name) continue;
+      unit_dir d;
+      auto res = d.run("in.dat", name);
+      EXPECT_EQ(res.status, 0) << res.err;
+      EXPECT_EQ(res.err, "");
+      EXPECT_FALSE(e2e::file_exists(d.path(name)));
+      // As the input, the device cut at its dot: end of file at once.
+      const std::string typed = name;
+      auto as_input = d.run(typed, "out.dat");
+      EXPECT_EQ(as_input.status, 24);
+      EXPECT_EQ(as_input.err, severe(24, "end-of-file during read", 1, typed.substr(0, 3)));
+      continue;
+    }
     unit_dir d;
-    auto res = d.run(r.in_typed, r.out_typed);
-    EXPECT_EQ(res.status, 29);
-    EXPECT_EQ(res.err, severe(29, "file not found", r.unit, r.shown));
-    EXPECT_FALSE(e2e::file_exists(d.path(r.shown)));
-    EXPECT_FALSE(e2e::file_exists(d.path("out.dat")));
+    auto res = d.run("in.dat", name);
+    EXPECT_EQ(res.status, 0) << res.err;
+    EXPECT_EQ(d.get(name), example_table());
+    // As the input: a missing file of that name is not found under its
+    // absolute name, an existing one is read.
+    unit_dir e;
+    auto missing = e.run(name, "out.dat");
+    EXPECT_EQ(missing.status, 29);
+    EXPECT_EQ(missing.err, severe(29, "file not found", 1, e.shown(name)));
+    e.put(name, example_input());
+    auto found = e.run(name, "out.dat");
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(e.get("out.dat"), example_table());
   }
 }
 

@@ -72,6 +72,13 @@ TEST(DeviceNames, BaseLengthExtensionAndFirstLetterDecide) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     fmtio::device_result d = fmtio::match_device_name(r.name.data(), r.name.size());
+    // The printer, serial and null names are devices only where the system
+    // has them; elsewhere they are ordinary file names, extension or not.
+    const bool system_device = r.kind == by_name || r.kind == serial || r.kind == device::null_device;
+    if (system_device && !platform::has_named_devices()) {
+      EXPECT_EQ(d.kind, none);
+      continue;
+    }
     EXPECT_EQ(d.kind, r.kind);
     EXPECT_EQ(d.console_by_statement, r.console_by_statement);
     if (r.kind != none) {
@@ -229,8 +236,8 @@ TEST(UnitTable, NoUnitIsClaimedOnceTheUnitsAreBeingClosedAndAHeldOneIsLeftAlone)
   }
 }
 
-// OPEN on the names that stand for the console, a standard stream or the
-// null device: the name stored, the handle taken and the flags set.
+// OPEN on the names that stand for the console, a standard stream or (on
+// Windows) the null device: the name stored, the handle taken and the flags set.
 TEST(OpenDevices, NamesConnectAsTheDeviceTableSays) {
   struct row {
     std::string typed;
@@ -257,6 +264,8 @@ TEST(OpenDevices, NamesConnectAsTheDeviceTableSays) {
   std::int32_t unit = 60;
   for (const row& r : rows) {
     SCOPED_TRACE(r.typed);
+    // Where the system has no null device, nul.txt is a file like any other.
+    if (r.device_kind == fmtio::device::null_device && !platform::has_named_devices()) continue;
     std::string name = r.typed + std::string(80 - r.typed.size(), ' ');
     ASSERT_EQ(fmtio::open_unit(unit, name, r.status), runtime::no_error);
     fmtio::connection* c = nullptr;
