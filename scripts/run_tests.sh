@@ -89,9 +89,16 @@ selected() {
 }
 
 # Whatever the stages and the tools they run put in the temporary directory
-# stays under the build directory and goes when the command ends.
-mkdir -p "$build/tmp"
-export TMPDIR="$build/tmp"
+# stays under the build directory and goes when the command ends. Only a
+# build directory whose path make reads as it is can hold it: the compiler's
+# link-time optimisation writes a makefile of its temporary files there,
+# which make would split at a blank (and run part of the link twice); for
+# any other path the directory is a fresh one in the usual place.
+case "$build" in
+  *[!A-Za-z0-9_./+-]*) TMPDIR="$(mktemp -d -t relerr-tests.XXXXXX)" ;;
+  *) TMPDIR="$build/tmp"; mkdir -p "$TMPDIR" ;;
+esac
+export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
 
 # The command of each stage, given its build directory and the native one.

@@ -2,6 +2,7 @@
 # stages that build one (scripts/test_static.sh for this processor,
 # scripts/test_cross.sh for the others). Each check ends the stage with one
 # line that says what is wrong.
+source "$here/scripts/package_members.sh"
 
 # The link's output in $1 (a log of the build) holds no warning that the
 # static program still needs a shared library at run time.
@@ -41,28 +42,18 @@ build_static() {
 static_kernel() { readelf -nW "$1" | sed -n 's/.*OS: Linux, ABI: \([0-9.]*\).*/\1/p'; }
 
 # Packs the static build in directory $1 for processor $2 as
-# relerr-VERSION-linux-$2-static.tar.gz, checks that it holds the program,
-# the manual page (gzipped), the README, the copyright file and the
-# example, and prints its path.
+# relerr-VERSION-linux-$2-static.tar.gz, checks that it holds what every
+# tarball holds (scripts/package_members.sh) and the manual page gzipped,
+# and prints its path.
 pack_static() {
-  local build="$1" version name package members member
+  local build="$1" version name package
   version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
   name="relerr-$version-linux-$2-static"
   package="$build/$name.tar.gz"
   rm -f "$package"
   (cd "$build" && cpack -G TGZ >/dev/null)
-  members="$(tar -tzf "$package")"
-  for member in bin/relerr share/man/man1/relerr.1.gz share/doc/relerr/README.md \
-                share/doc/relerr/copyright share/doc/relerr/examples/u238_capture.dat; do
-    if ! grep -qx "$name/$member" <<<"$members"; then
-      echo "$(basename "$0"): $package lacks $member" >&2
-      exit 1
-    fi
-  done
-  if ! tar -xzOf "$package" "$name/share/man/man1/relerr.1.gz" | gzip -dc | cmp -s - "$here/relerr.1"; then
-    echo "$(basename "$0"): the manual page in $package is not relerr.1 gzipped" >&2
-    exit 1
-  fi
+  check_members "$package" "$name/" "$(tar -tzf "$package")" tarball || exit 1
+  tar -xzOf "$package" "$name/share/man/man1/relerr.1.gz" | check_manual "$package" || exit 1
   echo "$package"
 }
 

@@ -2,62 +2,52 @@
 # Makes the Linux packages of a native build (the .deb and the .tar.gz, in
 # <build-dir>/packages) and checks what they install: the program, the
 # manual page gzipped as Debian installs them and no uncompressed one, the
-# licence in Debian's format as share/doc/relerr/copyright, the README and
-# the example.
+# licence in Debian's format as share/doc/relerr/copyright, the changelog,
+# the README and the example (scripts/package_members.sh), the README and
+# the licence at the tarball's top; that lintian finds no error in the .deb;
+# and that the program needs no C library newer than 2.34.
 # Usage: bash scripts/test_packages.sh [native-build-dir]   (default
 # build/native, configured first when it has none; the packages are made of
 # the native build's program, so this stage has no build of its own)
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/common.sh"
+source "$here/scripts/package_members.sh"
 build="$(stage_build_dir native "${1:-}")"
-need_packages dpkg-dev gzip
+need_packages dpkg-dev gzip binutils lintian
 
 if [ ! -f "$build/CPackConfig.cmake" ]; then
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_WERROR=ON >/dev/null
 fi
-cmake --build "$build" --target relerr relerr_manual_page -j "$build_jobs" >/dev/null
+cmake --build "$build" --target relerr relerr_manual_page relerr_changelog -j "$build_jobs" >/dev/null
 out="$build/packages"
 rm -rf "$out"
 mkdir -p "$out"
 cpack --config "$build/CPackConfig.cmake" -G "DEB;TGZ" -B "$out" >"$out/cpack.log" 2>&1 ||
   { cat "$out/cpack.log" >&2; exit 1; }
 
-# check_members <package> <prefix> <listing>: every file that an install
-# must hold is there under prefix, and the manual page only gzipped.
-check_members() {
-  local package="$1" prefix="$2" listing="$3" member
-  for member in bin/relerr share/man/man1/relerr.1.gz share/doc/relerr/copyright \
-                share/doc/relerr/README.md share/doc/relerr/LICENSE \
-                share/doc/relerr/examples/u238_capture.dat; do
-    if ! grep -qx "$prefix$member" <<<"$listing"; then
-      echo "test_packages.sh: $package lacks $member" >&2
-      return 1
-    fi
-  done
-  if grep -q 'man1/relerr\.1$' <<<"$listing"; then
-    echo "test_packages.sh: $package holds an uncompressed manual page" >&2
-    return 1
-  fi
-}
-# check_manual <package> <file>: the page is gzip data that unpacks to relerr.1.
-check_manual() {
-  if ! gzip -dc "$2" | cmp -s - "$here/relerr.1"; then
-    echo "test_packages.sh: the manual page of $1 is not relerr.1 gzipped" >&2
-    return 1
-  fi
-}
+# The dynamic program starts on glibc 2.34 (RHEL 9, Ubuntu 22.04): no symbol
+# that it imports is of a later version of the C library.
+glibc_oldest=2.34
+glibc_needed="$(objdump -T "$build/relerr" | grep -o 'GLIBC_[0-9.]*' | sed 's/^GLIBC_//' | sort -V | tail -1)"
+if [ "$(printf '%s\n' "$glibc_oldest" "$glibc_needed" | sort -V | tail -1)" != "$glibc_oldest" ]; then
+  echo "test_packages.sh: $build/relerr needs glibc $glibc_needed, not $glibc_oldest:" >&2
+  objdump -T "$build/relerr" | grep -F "GLIBC_$glibc_needed" >&2
+  exit 1
+fi
 
 deb="$(ls "$out"/*.deb)"
 deb_list="$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./||')"
 check_members "$deb" usr/ "$deb_list"
 dpkg-deb -x "$deb" "$out/deb-root"
-check_manual "$deb" "$out/deb-root/usr/share/man/man1/relerr.1.gz"
+check_manual "$deb" <"$out/deb-root/usr/share/man/man1/relerr.1.gz"
 grep -q '^License: BSD-3-Clause' "$out/deb-root/usr/share/doc/relerr/copyright"
+lintian --fail-on error "$deb" >"$out/lintian.log" 2>&1 ||
+  { echo "test_packages.sh: lintian finds errors in $deb:" >&2; cat "$out/lintian.log" >&2; exit 1; }
 
 tgz="$(ls "$out"/*.tar.gz)"
 name="$(basename "$tgz" .tar.gz)"
-check_members "$tgz" "$name/" "$(tar -tzf "$tgz")"
+check_members "$tgz" "$name/" "$(tar -tzf "$tgz")" tarball
 tar -xzf "$tgz" -C "$out"
-check_manual "$tgz" "$out/$name/share/man/man1/relerr.1.gz"
+check_manual "$tgz" <"$out/$name/share/man/man1/relerr.1.gz"
 rm -rf "$out/deb-root" "$out/$name"
-echo "test_packages.sh: $(basename "$deb") and $(basename "$tgz"): manual page gzipped, copyright installed"
+echo "test_packages.sh: $(basename "$deb") and $(basename "$tgz"): manual page gzipped, copyright and changelog installed, no lintian error; the program needs glibc $glibc_needed ($(dpkg-deb -f "$deb" Depends))"

@@ -4,7 +4,9 @@
 // copy. Also whether the code at the fault is the program's own: a fault
 // that arose inside a library (the C library, the allocator, the loader)
 // may have left that library's state and locks in any shape, and the stack
-// is not walked then. Where the loader offers no walk over its modules
+// is not walked then. The map also holds each module's table of unwind
+// entries, where the unwinder of the Linux program looks them up (at the
+// end of this file). Where the loader offers no walk over its modules
 // (macOS), there is no map: each frame is named by the loader's own lookup
 // (dladdr) at the fault, and the stack is walked at every fault. The
 // program's own file is asked of the system only when a traceback first
@@ -73,6 +75,7 @@ struct module_entry {
   std::uintptr_t low[max_segments];
   std::uintptr_t high[max_segments];
   int segments;
+  std::uintptr_t unwind_table;  // the PT_GNU_EH_FRAME segment; 0: none
   bool is_program;
   char name[260];
 };
@@ -91,9 +94,11 @@ int add_module(dl_phdr_info* info, std::size_t, void*) {
   if (module_count == max_modules) return 1;
   module_entry& m = modules[module_count];
   m.segments = 0;
-  for (int i = 0; i < info->dlpi_phnum && m.segments < max_segments; ++i) {
+  m.unwind_table = 0;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
     const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-    if (ph.p_type != PT_LOAD) continue;
+    if (ph.p_type == PT_GNU_EH_FRAME) m.unwind_table = info->dlpi_addr + ph.p_vaddr;
+    if (ph.p_type != PT_LOAD || m.segments == max_segments) continue;
     m.low[m.segments] = info->dlpi_addr + ph.p_vaddr;
     m.high[m.segments] = info->dlpi_addr + ph.p_vaddr + ph.p_memsz;
     ++m.segments;
@@ -149,3 +154,25 @@ bool stack_walk_declined() { return walk_declined.load(); }
 #endif
 
 }  // namespace platform::posix_detail
+
+#if defined(DLFO_STRUCT_HAS_EH_DBASE) && !DLFO_STRUCT_HAS_EH_DBASE
+// The unwinder of the compiler's run-time, which the Linux program links
+// statically, finds the unwind table of a code address with the loader's
+// _dl_find_object, a function of glibc 2.35 and later; the program would
+// then not start on an older C library. Its link sends those calls here
+// instead (-Wl,--wrap=_dl_find_object, CMakeLists.txt): the answer comes
+// from the module map, which, like the loader's own answer, takes no lock,
+// so it can be asked in a fault too. No module loads after start-up. Before
+// the map is taken no code address is found, and only the unwind table is
+// told (the unwinder reads no other field).
+extern "C" int __wrap__dl_find_object(void* pc, dl_find_object* result) {
+  using namespace platform::posix_detail;
+  const module_entry* m = module_at(reinterpret_cast<std::uintptr_t>(pc));
+  if (m == nullptr || m->unwind_table == 0) return -1;
+  *result = dl_find_object{};
+  result->dlfo_map_start = reinterpret_cast<void*>(m->low[0]);
+  result->dlfo_map_end = reinterpret_cast<void*>(m->high[m->segments - 1]);
+  result->dlfo_eh_frame = reinterpret_cast<void*>(m->unwind_table);
+  return 0;
+}
+#endif

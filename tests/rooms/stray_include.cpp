@@ -1,9 +1,9 @@
-// A conversion source that reaches outside its room. Compiled with the
-// conversions' own include directories and flags, it must fail at the
-// include of the header named by RELERR_STRAY_HEADER, and only there: the
-// room's public and private headers before it are found.
-#include "convert/real_scan.h"
-#include "pow10_table.h"
+// A source of a room that reaches outside it. Compiled with the room's own
+// include directories and flags, it must fail at the include of the header
+// named by RELERR_STRAY_HEADER, and only there: the room's own header,
+// RELERR_ROOM_HEADER, and the headers of the rooms below that it includes
+// are found.
+#include RELERR_ROOM_HEADER
 #include RELERR_STRAY_HEADER
 
 int stray_include_probe() { return 0; }
