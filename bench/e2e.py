@@ -16,7 +16,15 @@ from wait4's rusage of that one child.
 
 Start-up: on the shipped example (8 points) a single run lasts about a
 millisecond, so each round times a batch of runs of each program, the batches
-alternating in order, and the ratio is that of the batch times.
+alternating in order, and the ratio is that of the batch times. Two cases,
+printed one beside the other: a new output file (removed before every run, as
+above), and the re-run, where every run writes over the file that the run
+before it left. In the re-run relerr cuts the old file to length 0 before its
+first record (so that a failed cut leaves the old file whole), and ext4 then
+writes the file's blocks out at close and makes the next cut wait for that
+I/O; the floor cuts its file only after the first record, to that record's
+length, and pays no such wait. The re-run figure is the start-up a user who
+runs the program again sees.
 
 Instructions: where valgrind is installed, one run on the table of 10^5
 points under callgrind gives the instructions a point, a count that does not
@@ -75,11 +83,11 @@ def write_input(path, n, seed):
         f.write("\n".join(lines) + "\n")
 
 
-def run(launcher, command, names_file, workdir, output):
+def run(launcher, command, names_file, workdir, output, new_file=True):
     """Wall time in seconds and peak resident memory in KiB of one run, which
-    writes `output` afresh."""
+    writes `output` afresh (new_file) or over what the run before left."""
     path = os.path.join(workdir, output)
-    if os.path.exists(path):
+    if new_file and os.path.exists(path):
         os.remove(path)
     done = subprocess.run([launcher, names_file] + command, cwd=workdir,
                           capture_output=True, text=True)
@@ -151,23 +159,31 @@ def start_up(args, relerr, floor, launcher, work):
     expected = os.path.join(HERE, "..", "examples", "u238_capture.expected")
     source = os.path.join(work, "u238_capture.dat")
     shutil.copyfile(example, source)
-    mine_names = names_file(work, "relerr-example", source, "out-relerr-example.txt")
-    floor_names = names_file(work, "floor-example", source, "out-floor-example.txt")
+    print(f"start-up on the shipped example, a batch of {args.batch} runs a round:")
+    print(f"{'case':>9} {'relerr us/run':>13} {'floor us/run':>12} {'ratio':>6} {'min':>5} {'max':>5}")
+    for case, new_file in (("new file", True), ("re-run", False)):
+        tag = "new" if new_file else "rerun"
+        mine_output, floor_output = f"out-relerr-{tag}.txt", f"out-floor-{tag}.txt"
+        mine_names = names_file(work, f"relerr-{tag}", source, mine_output)
+        floor_names = names_file(work, f"floor-{tag}", source, floor_output)
 
-    def batch(command, names, output):
-        return sum(run(launcher, command, names, work, output)[0] for _ in range(args.batch))
+        def batch(command, names, output):
+            return sum(run(launcher, command, names, work, output, new_file)[0]
+                       for _ in range(args.batch))
 
-    mine, floors = rounds(
-        args.rounds,
-        lambda: batch([relerr], mine_names, "out-relerr-example.txt"),
-        lambda: batch([floor, "8"], floor_names, "out-floor-example.txt"))
-    with open(os.path.join(work, "out-relerr-example.txt"), "rb") as a, open(expected, "rb") as b:
-        if a.read() != b.read():
-            sys.exit("relerr's table of the shipped example is not the expected one")
-    ratio, low, high = spread([m / f for m, f in zip(mine, floors)])
-    print(f"start-up on the shipped example: relerr {statistics.median(mine) / args.batch * 1e6:.0f} us, "
-          f"floor {statistics.median(floors) / args.batch * 1e6:.0f} us a run; "
-          f"ratio {ratio:.2f} (min {low:.2f}, max {high:.2f})")
+        # The re-run's first run, too, finds a file of the run before.
+        batch([relerr], mine_names, mine_output)
+        batch([floor, "8"], floor_names, floor_output)
+        mine, floors = rounds(
+            args.rounds,
+            lambda: batch([relerr], mine_names, mine_output),
+            lambda: batch([floor, "8"], floor_names, floor_output))
+        with open(os.path.join(work, mine_output), "rb") as a, open(expected, "rb") as b:
+            if a.read() != b.read():
+                sys.exit(f"relerr's table of the shipped example ({case}) is not the expected one")
+        ratio, low, high = spread([m / f for m, f in zip(mine, floors)])
+        print(f"{case:>9} {statistics.median(mine) / args.batch * 1e6:13.0f} "
+              f"{statistics.median(floors) / args.batch * 1e6:12.0f} {ratio:6.2f} {low:5.2f} {high:5.2f}")
 
 
 def instructions(relerr, work, n=100_000):

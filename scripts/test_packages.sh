@@ -1,25 +1,24 @@
 #!/usr/bin/env bash
-# Makes the Linux packages of a native build (the .deb and the .tar.gz, in
-# <build-dir>/packages) and checks what they install: the program, the
-# manual page gzipped as Debian installs them and no uncompressed one, the
-# licence in Debian's format as share/doc/relerr/copyright, the README and
-# the example.
-# Usage: bash scripts/test_packages.sh [native-build-dir]   (default
-# build/native, configured first when it has none; the packages are made of
-# the native build's program, so this stage has no build of its own)
+# Makes the Linux packages of a native build (the .deb and the .tar.gz) and
+# checks what they install: the program, the manual page gzipped as Debian
+# installs them and no uncompressed one, the licence in Debian's format as
+# share/doc/relerr/copyright, the README and the example.
+# Usage: bash scripts/test_packages.sh [build-dir]   (default build/packages)
+# Environment: RELERR_NATIVE_BUILD, the native build whose program the
+# packages hold (brought up to date first; default native/ beside
+# build-dir). The packages and what is unpacked of them go to build-dir.
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/common.sh"
-build="$(stage_build_dir native "${1:-}")"
-need_packages dpkg-dev gzip
+out="$(stage_build_dir packages "${1:-}")"
+native="$(native_build_beside "$out")"
+need_packages cmake g++ make libgtest-dev dpkg-dev gzip
 
-if [ ! -f "$build/CPackConfig.cmake" ]; then
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_WERROR=ON >/dev/null
-fi
-cmake --build "$build" --target relerr relerr_manual_page -j "$build_jobs" >/dev/null
-out="$build/packages"
-rm -rf "$out"
+native_build "$native" relerr relerr_manual_page >/dev/null
+# The packages of an earlier run go, and only they: the directory is the
+# caller's.
 mkdir -p "$out"
-cpack --config "$build/CPackConfig.cmake" -G "DEB;TGZ" -B "$out" >"$out/cpack.log" 2>&1 ||
+rm -f "$out"/*.deb "$out"/*.tar.gz
+cpack --config "$native/CPackConfig.cmake" -G "DEB;TGZ" -B "$out" >"$out/cpack.log" 2>&1 ||
   { cat "$out/cpack.log" >&2; exit 1; }
 
 # check_members <package> <prefix> <listing>: every file that an install
