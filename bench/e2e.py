@@ -186,6 +186,23 @@ def start_up(args, relerr, floor, launcher, work):
               f"{statistics.median(floors) / args.batch * 1e6:12.0f} {ratio:6.2f} {low:5.2f} {high:5.2f}")
 
 
+def file_system(path):
+    """The type of the file system that holds path, from /proc/mounts (the
+    longest mount point above it); None where that is not to be read."""
+    path = os.path.realpath(path)
+    best, kind = "", None
+    try:
+        with open("/proc/mounts") as mounts:
+            for line in mounts:
+                _, point, fs_type = line.split()[:3]
+                inside = path == point or path.startswith(point.rstrip("/") + "/")
+                if inside and len(point) >= len(best):
+                    best, kind = point, fs_type
+    except OSError:
+        return None
+    return kind
+
+
 def instructions(relerr, work, n=100_000):
     """Instructions a point of one run on the table of n points, counted by
     callgrind; None without valgrind."""
@@ -220,6 +237,8 @@ def main():
     launcher = os.path.join(build, "bench", "relerr_launch")
     print(f"{args.rounds} interleaved rounds; ratios relerr/floor: median, min, max")
     with tempfile.TemporaryDirectory(prefix="relerr-e2e-") as work:
+        # The re-run's start-up depends on the file system of the output.
+        print(f"work directory {work} (TMPDIR), file system {file_system(work) or 'unknown'}")
         end_to_end(args, relerr, floor, launcher, work)
         start_up(args, relerr, floor, launcher, work)
         count = instructions(relerr, work)

@@ -20,9 +20,11 @@ compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")"
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'): $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)," \
   "$(nproc) processors, $(uname -sr), $("$compiler" --version | head -n 1)"
 echo "load average (1, 5, 15 minutes) before: $(cut -d ' ' -f 1-3 /proc/loadavg)"
-# Each comparison runs interleaved with its partner, five times; read the
-# medians.
+# Each comparison runs interleaved with its partner, five times; the
+# medians of each pair and their ratio are printed last.
 "$build/bench/relerr_bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
-  --benchmark_report_aggregates_only=true --benchmark_min_time=0.2
+  --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 \
+  --benchmark_out="$build/conversions.json" --benchmark_out_format=json
+python3 "$here/bench/pairs.py" "$build/conversions.json"
 python3 "$here/bench/e2e.py" --build "$build" "$@"
 echo "load average (1, 5, 15 minutes) after: $(cut -d ' ' -f 1-3 /proc/loadavg)"
