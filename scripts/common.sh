@@ -50,16 +50,17 @@ build_tree() {
 }
 
 # configure_and_build DIR [CMAKE-OPTION...] [--target TARGET...]: relerr in
-# DIR. Every option of the project is set, whatever the cache holds from an
-# earlier configuration of the same directory: the defaults below, then the
-# caller's, which win (the last setting of an option is the one CMake
-# keeps). Warnings are errors, as in every stage of the test command.
+# DIR, with the caller's options and no other option of an earlier
+# configuration of the same directory: the project's options go back to
+# their defaults in CMakeLists.txt first (CMake takes the command line in
+# order, so a later setting wins). On top of those: warnings are errors, as
+# in every stage of the test command, and the tests are built only where
+# the caller asks, as they need GoogleTest for the target system.
 configure_and_build() {
   local dir="$1"
   shift
-  build_tree "$here" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_WERROR=ON \
-    -DRELERR_BUILD_TESTS=OFF -DRELERR_BUILD_BENCH=OFF -DRELERR_EXHAUSTIVE=OFF -DRELERR_FUZZ=OFF \
-    -DRELERR_SANITIZE=OFF -DRELERR_TSAN=OFF -DRELERR_POSIX_PORTABLE=OFF -DRELERR_STATIC=OFF "$@"
+  build_tree "$here" "$dir" -U 'RELERR_*' -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_WERROR=ON \
+    -DRELERR_BUILD_TESTS=OFF "$@"
 }
 
 # user_build DIR [CMAKE-OPTION...] [--target TARGET...]: as
