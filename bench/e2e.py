@@ -28,7 +28,10 @@ runs the program again sees.
 
 Instructions: where valgrind is installed, one run on the table of 10^5
 points under callgrind gives the instructions a point, a count that does not
-depend on what else the machine is doing.
+depend on what else the machine is doing, and with callgrind_annotate the
+same count by part of the program (its rooms, the C++ library's headers, the
+C library) and by source file; bench/run.sh builds with debugging
+information for that, which changes no instruction.
 
 Usage: python3 bench/e2e.py --build BUILD   (the build with -DRELERR_BUILD_BENCH=ON)
 """
@@ -205,20 +208,70 @@ def file_system(path):
 
 def instructions(relerr, work, n=100_000):
     """Instructions a point of one run on the table of n points, counted by
-    callgrind; None without valgrind."""
+    callgrind, and the same count by source file (a dict; empty without
+    callgrind_annotate); None without valgrind."""
     if shutil.which("valgrind") is None:
         return None
     source = os.path.join(work, f"in{n}.dat")
     if not os.path.exists(source):
         write_input(source, n, seed=n)
     names = names_file(work, f"count{n}", source, f"out-count{n}.txt")
-    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", relerr],
+    profile = os.path.join(work, "callgrind.out")
+    done = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={profile}", relerr],
                           cwd=work, env=dict(os.environ, FOR_ACCEPT=names),
                           capture_output=True, text=True)
     found = re.search(r"Collected : (\d+)", done.stderr)
     if done.returncode != 0 or not found:
         sys.exit(f"relerr under callgrind failed with status {done.returncode}: {done.stderr}")
-    return int(found.group(1)) / n
+    return int(found.group(1)) / n, by_source_file(profile, n)
+
+
+def by_source_file(profile, n):
+    """Instructions a point by source file from a callgrind profile: each
+    instruction counted in the file its code comes from, inlined code
+    included, as the build's debugging information names it."""
+    if shutil.which("callgrind_annotate") is None:
+        return {}
+    # It names a file below its working directory relatively: it runs in the
+    # work directory, where no source file lies.
+    where = os.path.dirname(profile)
+    done = subprocess.run(["callgrind_annotate", "--inclusive=no", "--threshold=100", "--auto=no", profile],
+                          cwd=where, capture_output=True, text=True)
+    counts = {}
+    # "20,800,000 (12.37%)  /path/file.cpp:function [object]"
+    for line in done.stdout.splitlines():
+        row = re.match(r"\s*([\d,]+) \(\s*[\d.]+%\)\s+([^:]+):", line)
+        if row and row.group(2) != "PROGRAM TOTALS":
+            path = row.group(2)
+            counts[path] = counts.get(path, 0) + int(row.group(1).replace(",", "")) / n
+    return counts
+
+
+def part_of(path, root):
+    """The part of the program that a source file belongs to: its room (the
+    first folder under the project's root), else the C++ library's
+    headers, else the C library and the loader."""
+    if path.startswith(root + os.sep):
+        return os.path.relpath(path, root).split(os.sep)[0] + "/"
+    if "/c++/" in path:
+        return "C++ library headers"
+    return "C library, loader and the rest"
+
+
+def print_instructions(count, by_file):
+    print(f"instructions a point at 10^5 points (callgrind): {count:.0f}")
+    if not by_file:
+        return
+    root = os.path.realpath(os.path.join(HERE, ".."))
+    parts = {}
+    for path, c in by_file.items():
+        parts[part_of(path, root)] = parts.get(part_of(path, root), 0) + c
+    print("  by part: " + ", ".join(f"{p} {c:.0f}" for p, c in sorted(parts.items(), key=lambda x: -x[1])))
+    print("  by source file, 5 a point or more:")
+    for path, c in sorted(by_file.items(), key=lambda x: -x[1]):
+        if c >= 5:
+            shown = os.path.relpath(path, root) if path.startswith(root + os.sep) else path
+            print(f"    {c:6.0f}  {shown}")
 
 
 def main():
@@ -241,9 +294,9 @@ def main():
         print(f"work directory {work} (TMPDIR), file system {file_system(work) or 'unknown'}")
         end_to_end(args, relerr, floor, launcher, work)
         start_up(args, relerr, floor, launcher, work)
-        count = instructions(relerr, work)
-        if count is not None:
-            print(f"instructions a point at 10^5 points (callgrind): {count:.0f}")
+        counted = instructions(relerr, work)
+        if counted is not None:
+            print_instructions(*counted)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 # Builds the benchmarks (Release, in their own build directory) and runs
 # them: the conversions against the C library, then the end-to-end run
 # against the floor, the start-up (new output file and re-run) and, with
-# valgrind, the instructions a point. Not part of the test suite.
+# valgrind, the instructions a point, in all and by part. Not part of the
+# test suite.
 # Usage: bash bench/run.sh [build-dir] [e2e.py option...]
 #   build-dir  default build/benchmarks in the project
 #   options    passed to bench/e2e.py, e.g. --rounds 7 (see its --help)
@@ -13,8 +14,10 @@ build="$(realpath -m "${1:-$here/build/benchmarks}")"
 shift $(($# > 0 ? 1 : 0))
 need_packages cmake g++ make libbenchmark-dev python3
 
-user_build "$build" -DCMAKE_BUILD_TYPE=Release -DRELERR_BUILD_BENCH=ON \
-  --target relerr relerr_bench relerr_floor relerr_launch >/dev/null
+# Release with debugging information, which changes no instruction of the
+# code, so that callgrind can count the instructions by source file.
+user_build "$build" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG -g" \
+  -DRELERR_BUILD_BENCH=ON --target relerr relerr_bench relerr_floor relerr_launch >/dev/null
 # What the figures were measured on: they move with the machine.
 compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")"
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'): $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)," \
