@@ -174,7 +174,8 @@ def start_up(args, relerr, floor, launcher, work):
             return sum(run(launcher, command, names, work, output, new_file)[0]
                        for _ in range(args.batch))
 
-        # The re-run's first run, too, finds a file of the run before.
+        # A batch of each before the rounds: the caches are warm, and in the
+        # re-run the first timed run too finds the file of a run before.
         batch([relerr], mine_names, mine_output)
         batch([floor, "8"], floor_names, floor_output)
         mine, floors = rounds(
