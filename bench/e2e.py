@@ -16,11 +16,22 @@ from wait4's rusage of that one child.
 
 Start-up: on the shipped example (8 points) a single run lasts about a
 millisecond, so each round times a batch of runs of each program, the batches
-alternating in order, and the ratio is that of the batch times.
+alternating in order, and the ratio is that of the batch times. Two cases,
+printed one beside the other: a new output file (removed before every run, as
+above), and the re-run, where every run writes over the file that the run
+before it left. In the re-run relerr cuts the old file to length 0 before its
+first record (so that a failed cut leaves the old file whole), and ext4 then
+writes the file's blocks out at close and makes the next cut wait for that
+I/O; the floor cuts its file only after the first record, to that record's
+length, and pays no such wait. The re-run figure is the start-up a user who
+runs the program again sees.
 
 Instructions: where valgrind is installed, one run on the table of 10^5
 points under callgrind gives the instructions a point, a count that does not
-depend on what else the machine is doing.
+depend on what else the machine is doing, and with callgrind_annotate the
+same count by part of the program (its rooms, the C++ library's headers, the
+C library) and by source file; bench/run.sh builds with debugging
+information for that, which changes no instruction.
 
 Usage: python3 bench/e2e.py --build BUILD   (the build with -DRELERR_BUILD_BENCH=ON)
 """
@@ -75,11 +86,11 @@ def write_input(path, n, seed):
         f.write("\n".join(lines) + "\n")
 
 
-def run(launcher, command, names_file, workdir, output):
+def run(launcher, command, names_file, workdir, output, new_file=True):
     """Wall time in seconds and peak resident memory in KiB of one run, which
-    writes `output` afresh."""
+    writes `output` afresh (new_file) or over what the run before left."""
     path = os.path.join(workdir, output)
-    if os.path.exists(path):
+    if new_file and os.path.exists(path):
         os.remove(path)
     done = subprocess.run([launcher, names_file] + command, cwd=workdir,
                           capture_output=True, text=True)
@@ -151,41 +162,117 @@ def start_up(args, relerr, floor, launcher, work):
     expected = os.path.join(HERE, "..", "examples", "u238_capture.expected")
     source = os.path.join(work, "u238_capture.dat")
     shutil.copyfile(example, source)
-    mine_names = names_file(work, "relerr-example", source, "out-relerr-example.txt")
-    floor_names = names_file(work, "floor-example", source, "out-floor-example.txt")
+    print(f"start-up on the shipped example, a batch of {args.batch} runs a round:")
+    print(f"{'case':>9} {'relerr us/run':>13} {'floor us/run':>12} {'ratio':>6} {'min':>5} {'max':>5}")
+    for case, new_file in (("new file", True), ("re-run", False)):
+        tag = "new" if new_file else "rerun"
+        mine_output, floor_output = f"out-relerr-{tag}.txt", f"out-floor-{tag}.txt"
+        mine_names = names_file(work, f"relerr-{tag}", source, mine_output)
+        floor_names = names_file(work, f"floor-{tag}", source, floor_output)
 
-    def batch(command, names, output):
-        return sum(run(launcher, command, names, work, output)[0] for _ in range(args.batch))
+        def batch(command, names, output):
+            return sum(run(launcher, command, names, work, output, new_file)[0]
+                       for _ in range(args.batch))
 
-    mine, floors = rounds(
-        args.rounds,
-        lambda: batch([relerr], mine_names, "out-relerr-example.txt"),
-        lambda: batch([floor, "8"], floor_names, "out-floor-example.txt"))
-    with open(os.path.join(work, "out-relerr-example.txt"), "rb") as a, open(expected, "rb") as b:
-        if a.read() != b.read():
-            sys.exit("relerr's table of the shipped example is not the expected one")
-    ratio, low, high = spread([m / f for m, f in zip(mine, floors)])
-    print(f"start-up on the shipped example: relerr {statistics.median(mine) / args.batch * 1e6:.0f} us, "
-          f"floor {statistics.median(floors) / args.batch * 1e6:.0f} us a run; "
-          f"ratio {ratio:.2f} (min {low:.2f}, max {high:.2f})")
+        # A batch of each before the rounds: the caches are warm, and in the
+        # re-run the first timed run too finds the file of a run before.
+        batch([relerr], mine_names, mine_output)
+        batch([floor, "8"], floor_names, floor_output)
+        mine, floors = rounds(
+            args.rounds,
+            lambda: batch([relerr], mine_names, mine_output),
+            lambda: batch([floor, "8"], floor_names, floor_output))
+        with open(os.path.join(work, mine_output), "rb") as a, open(expected, "rb") as b:
+            if a.read() != b.read():
+                sys.exit(f"relerr's table of the shipped example ({case}) is not the expected one")
+        ratio, low, high = spread([m / f for m, f in zip(mine, floors)])
+        print(f"{case:>9} {statistics.median(mine) / args.batch * 1e6:13.0f} "
+              f"{statistics.median(floors) / args.batch * 1e6:12.0f} {ratio:6.2f} {low:5.2f} {high:5.2f}")
+
+
+def file_system(path):
+    """The type of the file system that holds path, from /proc/mounts (the
+    longest mount point above it); None where that is not to be read."""
+    path = os.path.realpath(path)
+    best, kind = "", None
+    try:
+        with open("/proc/mounts") as mounts:
+            for line in mounts:
+                _, point, fs_type = line.split()[:3]
+                inside = path == point or path.startswith(point.rstrip("/") + "/")
+                if inside and len(point) >= len(best):
+                    best, kind = point, fs_type
+    except OSError:
+        return None
+    return kind
 
 
 def instructions(relerr, work, n=100_000):
     """Instructions a point of one run on the table of n points, counted by
-    callgrind; None without valgrind."""
+    callgrind, and the same count by source file (a dict; empty without
+    callgrind_annotate); None without valgrind."""
     if shutil.which("valgrind") is None:
         return None
     source = os.path.join(work, f"in{n}.dat")
     if not os.path.exists(source):
         write_input(source, n, seed=n)
     names = names_file(work, f"count{n}", source, f"out-count{n}.txt")
-    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", relerr],
+    profile = os.path.join(work, "callgrind.out")
+    done = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={profile}", relerr],
                           cwd=work, env=dict(os.environ, FOR_ACCEPT=names),
                           capture_output=True, text=True)
     found = re.search(r"Collected : (\d+)", done.stderr)
     if done.returncode != 0 or not found:
         sys.exit(f"relerr under callgrind failed with status {done.returncode}: {done.stderr}")
-    return int(found.group(1)) / n
+    return int(found.group(1)) / n, by_source_file(profile, n)
+
+
+def by_source_file(profile, n):
+    """Instructions a point by source file from a callgrind profile: each
+    instruction counted in the file its code comes from, inlined code
+    included, as the build's debugging information names it."""
+    if shutil.which("callgrind_annotate") is None:
+        return {}
+    # It names a file below its working directory relatively: it runs in the
+    # work directory, where no source file lies.
+    where = os.path.dirname(profile)
+    done = subprocess.run(["callgrind_annotate", "--inclusive=no", "--threshold=100", "--auto=no", profile],
+                          cwd=where, capture_output=True, text=True)
+    counts = {}
+    # "20,800,000 (12.37%)  /path/file.cpp:function [object]"
+    for line in done.stdout.splitlines():
+        row = re.match(r"\s*([\d,]+) \(\s*[\d.]+%\)\s+([^:]+):", line)
+        if row and row.group(2) != "PROGRAM TOTALS":
+            path = row.group(2)
+            counts[path] = counts.get(path, 0) + int(row.group(1).replace(",", "")) / n
+    return counts
+
+
+def part_of(path, root):
+    """The part of the program that a source file belongs to: its room (the
+    first folder under the project's root), else the C++ library's
+    headers, else the C library and the loader."""
+    if path.startswith(root + os.sep):
+        return os.path.relpath(path, root).split(os.sep)[0] + "/"
+    if "/c++/" in path:
+        return "C++ library headers"
+    return "C library, loader and the rest"
+
+
+def print_instructions(count, by_file):
+    print(f"instructions a point at 10^5 points (callgrind): {count:.0f}")
+    if not by_file:
+        return
+    root = os.path.realpath(os.path.join(HERE, ".."))
+    parts = {}
+    for path, c in by_file.items():
+        parts[part_of(path, root)] = parts.get(part_of(path, root), 0) + c
+    print("  by part: " + ", ".join(f"{p} {c:.0f}" for p, c in sorted(parts.items(), key=lambda x: -x[1])))
+    print("  by source file, 5 a point or more:")
+    for path, c in sorted(by_file.items(), key=lambda x: -x[1]):
+        if c >= 5:
+            shown = os.path.relpath(path, root) if path.startswith(root + os.sep) else path
+            print(f"    {c:6.0f}  {shown}")
 
 
 def main():
@@ -204,11 +291,13 @@ def main():
     launcher = os.path.join(build, "bench", "relerr_launch")
     print(f"{args.rounds} interleaved rounds; ratios relerr/floor: median, min, max")
     with tempfile.TemporaryDirectory(prefix="relerr-e2e-") as work:
+        # The re-run's start-up depends on the file system of the output.
+        print(f"work directory {work} (TMPDIR), file system {file_system(work) or 'unknown'}")
         end_to_end(args, relerr, floor, launcher, work)
         start_up(args, relerr, floor, launcher, work)
-        count = instructions(relerr, work)
-        if count is not None:
-            print(f"instructions a point at 10^5 points (callgrind): {count:.0f}")
+        counted = instructions(relerr, work)
+        if counted is not None:
+            print_instructions(*counted)
 
 
 if __name__ == "__main__":

@@ -37,9 +37,8 @@ fuzz_install_tools() {
 fuzz_build() {
   local build="$1"
   fuzz_install_tools
-  cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER="clang++-$RELERR_CLANG_VERSION" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DRELERR_SANITIZE=ON -DRELERR_FUZZ=ON -DRELERR_BUILD_TESTS=OFF -DRELERR_WERROR=ON >/dev/null
-  cmake --build "$build" -j "$build_jobs" >/dev/null
+  configure_and_build "$build" -DCMAKE_CXX_COMPILER="clang++-$RELERR_CLANG_VERSION" \
+    -DRELERR_SANITIZE=ON -DRELERR_FUZZ=ON >/dev/null
 }
 
 # A sanitizer report aborts, so that libFuzzer keeps the input. The scratch

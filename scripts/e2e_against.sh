@@ -1,19 +1,14 @@
 #!/usr/bin/env bash
-# Runs the end-to-end suite of a native build against another build of
-# relerr that runs here, building the suite first when the native build has
-# none. Extra arguments for the test program in RELERR_E2E_ARGS.
-# Usage: bash scripts/e2e_against.sh native-build-dir program
+# Runs the end-to-end suite of the native build against another build of
+# relerr that runs here, given as the words that start it: the program, or
+# an emulator or Wine and its options before the program. The suite is
+# brought up to date first. Extra arguments for the test program in
+# RELERR_E2E_ARGS.
+# Usage: bash scripts/e2e_against.sh COMMAND...
+#   e.g. bash scripts/e2e_against.sh build/portable/relerr
+# Environment: RELERR_NATIVE_BUILD (default build/native).
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/common.sh"
-native="$(realpath -m "$1")"
-program="$2"
-
-if [ ! -x "$native/tests/e2e_tests" ]; then
-  cmake -S "$here" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=ON -DRELERR_WERROR=ON >/dev/null
-  cmake --build "$native" --target e2e_tests -j "$build_jobs"
-fi
-tmp="$(mktemp -d "${TMPDIR:-/tmp}/relerr-e2e.XXXXXX")"
-trap 'rm -rf "$tmp"' EXIT
-echo "e2e suite against $program"
-# Quoted for the runner, which splits the command as a shell does.
-RELERR_PROGRAM="$(printf '%q' "$program")" RELERR_TEST_TMP="$tmp" "$native/tests/e2e_tests" ${RELERR_E2E_ARGS:-}
+[ "$#" -gt 0 ] || { echo "usage: e2e_against.sh COMMAND..." >&2; exit 2; }
+need_packages cmake g++ make libgtest-dev
+e2e_against "$(stage_build_dir native "${RELERR_NATIVE_BUILD:-}")" "$@"

@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
 # Redraws docs/relerr_example.png: the relative error of the shipped example
 # against energy, from the table that relerr itself writes.
-# Needs gnuplot (Debian: apt-get install gnuplot-nox).
+# Needs gnuplot (Debian: apt-get install gnuplot-nox, installed when run as
+# root).
 # Usage: bash scripts/plot_example.sh [build-dir] [output.png]
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/common.sh"
 build="$(realpath -m "${1:-$here/build}")"
 png="$(realpath -m "${2:-$here/docs/relerr_example.png}")"
 
-command -v gnuplot >/dev/null 2>&1 || {
-  echo "plot_example.sh: needs gnuplot; install it with: sudo apt-get install gnuplot-nox" >&2
-  exit 1
-}
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target relerr -j "$build_jobs" >/dev/null
+need_packages cmake g++ make
+# Any of Debian's gnuplot packages will do.
+command -v gnuplot >/dev/null 2>&1 || need_packages gnuplot-nox
+user_build "$build" --target relerr >/dev/null
 
 # The program keeps the first 80 characters of a typed name: it runs in a
 # directory of its own under the build directory, on a copy of the example.

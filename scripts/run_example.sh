@@ -7,10 +7,10 @@ set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/common.sh"
 build="$(realpath -m "${1:-$here/build}")"
 
-# Only the program is built, so GoogleTest is not needed: the tests are
-# switched off here, and scripts/run_tests.sh switches them on again.
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target relerr -j "$build_jobs" >/dev/null
+need_packages cmake g++ make
+
+# Only the program is built, so GoogleTest is not needed.
+user_build "$build" --target relerr >/dev/null
 cd "$build"
 cp "$here/examples/u238_capture.dat" u238_capture.dat
 printf '%s\n' u238_capture.dat u238_capture.out | ./relerr

@@ -19,22 +19,34 @@
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/common.sh"
 
-# The stages in the order they run: name, then what it checks.
-stage_names=(native windows sanitizers fuzz tsan macos portable static packages fma aarch64 s390x)
-declare -A stage_title=(
-  [native]="native build: unit and end-to-end tests"
-  [windows]="Windows build under Wine"
-  [sanitizers]="sanitizers and valgrind"
-  [fuzz]="short fuzz run"
-  [tsan]="ThreadSanitizer"
-  [macos]="macOS cross-build (x86_64, arm64)"
-  [portable]="POSIX build with the portable branches forced"
-  [static]="static Linux build and its package"
-  [packages]="Linux packages (.deb, .tar.gz)"
-  [fma]="x86-64 with fused multiply-add (-mfma): unit tests"
-  [aarch64]="Linux ARM64 under qemu-aarch64, and its static package"
-  [s390x]="Linux s390x (big-endian) under qemu-s390x"
-)
+# The stages in the order they run: name, the script in scripts/ and the
+# words it takes after its build directory, then what it checks. Every
+# script takes <build-dir>/<name> as its build directory, and the native
+# build from RELERR_NATIVE_BUILD.
+stage_table="
+native     | test_native.sh               | native build: unit and end-to-end tests
+windows    | test_windows.sh              | Windows build under Wine
+sanitizers | test_sanitizers.sh           | sanitizers and valgrind
+fuzz       | fuzz_short.sh                | short fuzz run
+tsan       | test_tsan.sh                 | ThreadSanitizer
+macos      | test_macos.sh                | macOS cross-build (x86_64, arm64)
+portable   | test_portable.sh             | POSIX build with the portable branches forced
+static     | test_static.sh               | static Linux build and its package
+packages   | test_packages.sh             | Linux packages (.deb, .tar.gz)
+fma        | test_fma.sh                  | x86-64 with fused multiply-add (-mfma): unit tests
+aarch64    | test_cross.sh aarch64 static | Linux ARM64 under qemu-aarch64, and its static package
+s390x      | test_cross.sh s390x          | Linux s390x (big-endian) under qemu-s390x
+"
+stage_names=()
+declare -A stage_title stage_command
+while IFS='|' read -r name command title; do
+  # Each field without the blanks around it.
+  read -r name <<<"$name"
+  [ -n "$name" ] || continue
+  read -r stage_command[$name] <<<"$command"
+  read -r stage_title[$name] <<<"$title"
+  stage_names+=("$name")
+done <<<"$stage_table"
 
 usage() {
   sed -n '/^# Usage:/,/^#   build-dir/s/^# \{0,1\}//p' "$0"
@@ -101,23 +113,11 @@ esac
 export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
 
-# The command of each stage, given its build directory and the native one.
+# One stage, in its directory under the build directory.
 run_stage() {
-  local s="$here/scripts" native="$build/native" dir="$build/$1"
-  case "$1" in
-    native) bash "$s/test_native.sh" "$dir" ;;
-    windows) RELERR_WIN_BUILD="$dir" bash "$s/test_windows.sh" "$native" ;;
-    sanitizers) bash "$s/test_sanitizers.sh" "$dir" ;;
-    fuzz) bash "$s/fuzz_short.sh" "$dir" ;;
-    tsan) bash "$s/test_tsan.sh" "$dir" ;;
-    macos) bash "$s/test_macos.sh" "$dir" ;;
-    portable) bash "$s/test_portable.sh" "$native" "$dir" ;;
-    static) bash "$s/test_static.sh" "$native" "$dir" ;;
-    packages) bash "$s/test_packages.sh" "$native" ;;
-    fma) bash "$s/test_fma.sh" "$dir" ;;
-    aarch64) bash "$s/test_cross.sh" aarch64 "$dir" static ;;
-    s390x) bash "$s/test_cross.sh" s390x "$dir" ;;
-  esac
+  local words
+  read -r -a words <<<"${stage_command[$1]}"
+  RELERR_NATIVE_BUILD="$build/native" bash "$here/scripts/${words[0]}" "$build/$1" "${words[@]:1}"
 }
 
 failed=()

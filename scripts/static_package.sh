@@ -29,10 +29,9 @@ check_fully_static() {
 build_static() {
   local dir="$1" log
   shift
-  cmake -S "$here" -B "$dir" "$@" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DRELERR_BUILD_TESTS=OFF -DRELERR_STATIC=ON -DRELERR_WERROR=ON >/dev/null
   log="$dir/link.log"
-  cmake --build "$dir" --target relerr -j "$build_jobs" 2>&1 | tee "$log"
+  mkdir -p "$dir"
+  configure_and_build "$dir" "$@" -DRELERR_STATIC=ON --target relerr 2>&1 | tee "$log"
   check_static_link "$log"
   static_program="$dir/relerr"
   check_fully_static "$static_program"

@@ -10,14 +10,15 @@
 # program under test through the emulator (RELERR_PROGRAM). With `static`,
 # also the fully static program, checked to need no loader, driven by the
 # same suite and packed as relerr-VERSION-linux-PROCESSOR-static.tar.gz.
-# Usage: bash scripts/test_cross.sh aarch64|s390x [build-dir] [static]
-#   build-dir  default build/PROCESSOR
+# Usage: bash scripts/test_cross.sh build-dir aarch64|s390x [static]
+#   (the test command gives it build/PROCESSOR)
 # Environment: RELERR_JOBS (parallel jobs); extra arguments for the test
 # programs in RELERR_UNIT_ARGS and RELERR_E2E_ARGS.
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/common.sh"
-processor="${1:?usage: test_cross.sh aarch64|s390x [build-dir] [static]}"
-build="$(stage_build_dir "$processor" "${2:-}")"
+usage="usage: test_cross.sh build-dir aarch64|s390x [static]"
+build="$(realpath -m "${1:?$usage}")"
+processor="${2:?$usage}"
 with_static="${3:-}"
 triplet="$processor-linux-gnu"
 toolchain="$here/cmake/$triplet.cmake"
@@ -32,18 +33,15 @@ sysroot="/usr/$triplet"
 # ---------------------------------------------------------------- GoogleTest
 gtest="$build/googletest"
 if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
-  cmake -S /usr/src/googletest -B "$build/googletest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  build_tree /usr/src/googletest "$build/googletest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest" -DBUILD_GMOCK=OFF >/dev/null
-  cmake --build "$build/googletest-build" -j "$build_jobs" >/dev/null
   cmake --install "$build/googletest-build" >/dev/null
 fi
 
 # ---------------------------------------------------------------- builds
 tests_build="$build/tests"
-cmake -S "$here" -B "$tests_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DRELERR_BUILD_TESTS=ON -DRELERR_WERROR=ON -DRELERR_SANITIZE=OFF -DRELERR_TSAN=OFF \
-  -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
-cmake --build "$tests_build" -j "$build_jobs"
+configure_and_build "$tests_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DRELERR_BUILD_TESTS=ON \
+  -DGTest_DIR="$gtest/lib/cmake/GTest"
 machine="$(readelf -hW "$tests_build/relerr" | sed -n 's/^ *Machine: *//p')"
 order="$(readelf -hW "$tests_build/relerr" | sed -n 's/^ *Data: *//p')"
 echo "test_cross.sh: $tests_build/relerr: $machine, $order"
@@ -60,16 +58,12 @@ under_emulator() {
 unit_tests="$(under_emulator "$tests_build/tests/unit_tests")"
 e2e_tests="$(under_emulator "$tests_build/tests/e2e_tests")"
 
-tmp="$(mktemp -d "${TMPDIR:-/tmp}/relerr-cross.XXXXXX")"
-trap 'rm -rf "$tmp"' EXIT
-
 # ---------------------------------------------------------------- suites
+# The suites report only their failures.
+export GTEST_BRIEF=1
 echo "test_cross.sh: unit tests under $emulator"
-"$unit_tests" --gtest_brief=1 ${RELERR_UNIT_ARGS:-}
-echo "test_cross.sh: e2e suite against $emulator $tests_build/relerr"
-# Each word quoted for the runner, which splits the command as a shell does.
-RELERR_PROGRAM="$(printf '%q ' "$emulator" -L "$sysroot" "$tests_build/relerr")" RELERR_TEST_TMP="$tmp" \
-  "$e2e_tests" --gtest_brief=1 ${RELERR_E2E_ARGS:-}
+"$unit_tests" ${RELERR_UNIT_ARGS:-}
+run_e2e_suite "$e2e_tests" "$emulator" -L "$sysroot" "$tests_build/relerr"
 
 [ "$with_static" = static ] || exit 0
 
@@ -78,11 +72,12 @@ static_build="$build/static"
 source "$here/scripts/static_package.sh"
 build_static "$static_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain"
 program="$static_program"
-echo "test_cross.sh: e2e suite against $emulator $program (Linux $(static_kernel "$program") or later)"
-RELERR_PROGRAM="$(printf '%q ' "$emulator" "$program")" RELERR_TEST_TMP="$tmp" "$e2e_tests" --gtest_brief=1 ${RELERR_E2E_ARGS:-}
+echo "test_cross.sh: $program asks for Linux $(static_kernel "$program") or later"
+run_e2e_suite "$e2e_tests" "$emulator" "$program"
 
 package="$(pack_static "$static_build" "$processor")"
-packed="$tmp/packed-relerr"
+packed="$static_build/packed-relerr"
 tar -xzOf "$package" "$(basename "$package" .tar.gz)/bin/relerr" >"$packed"
 readelf -hW "$packed" | grep -q "Machine: *$machine" || { echo "test_cross.sh: $package holds no $machine program" >&2; exit 1; }
+rm -f "$packed"
 report_static_sizes "$program" "$package"

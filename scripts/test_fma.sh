@@ -13,12 +13,10 @@ source "$(cd "$(dirname "$0")" && pwd)/common.sh"
 build="$(stage_build_dir fma "${1:-}")"
 need_packages cmake g++ make libgtest-dev libbenchmark-dev
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=ON \
-  -DRELERR_WERROR=ON -DRELERR_SANITIZE=OFF -DRELERR_FUZZ=OFF -DRELERR_BUILD_BENCH=ON \
-  -DRELERR_EXHAUSTIVE=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-  "-DCMAKE_CXX_FLAGS=-mfma -ffp-contract=fast" >/dev/null
+configure_and_build "$build" -DRELERR_BUILD_TESTS=ON -DRELERR_BUILD_BENCH=ON -DRELERR_EXHAUSTIVE=ON \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "-DCMAKE_CXX_FLAGS=-mfma -ffp-contract=fast" \
+  --target unit_tests relerr_bench exhaustive_output
 bash "$here/scripts/check_compile_flags.sh" "$build"
-cmake --build "$build" --target unit_tests relerr_bench exhaustive_output -j "$build_jobs"
 if ! grep -qw fma /proc/cpuinfo 2>/dev/null; then
   echo "test_fma.sh: this processor has no FMA: the unit tests were built, not run"
   exit 0

@@ -13,6 +13,8 @@
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/common.sh"
 base="$(stage_build_dir macos "${1:-}")"
+# The tests are compiled against GoogleTest's own headers.
+need_packages cmake make libgtest-dev
 
 zig="${RELERR_ZIG:-}"
 if [ -z "$zig" ]; then
@@ -37,10 +39,8 @@ check_macho() {
 
 for arch in x86_64 aarch64; do
   build="$base/$arch"
-  cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/zig-macos.cmake" \
-    -DRELERR_ZIG="$zig" -DRELERR_MACOS_ARCH="$arch" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DRELERR_BUILD_TESTS=OFF -DRELERR_WERROR=ON >/dev/null
-  cmake --build "$build" --target relerr -j "$build_jobs"
+  configure_and_build "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/zig-macos.cmake" \
+    -DRELERR_ZIG="$zig" -DRELERR_MACOS_ARCH="$arch" --target relerr
   case "$arch" in
     x86_64) cpu=01000007 ;;
     aarch64) cpu=0100000c ;;

@@ -8,9 +8,5 @@ source "$(cd "$(dirname "$0")" && pwd)/common.sh"
 build="$(stage_build_dir native "${1:-}")"
 need_packages cmake g++ make libgtest-dev
 
-# Every option this build relies on is set here, whatever the cache holds
-# from an earlier configuration of the same directory.
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DRELERR_BUILD_TESTS=ON -DRELERR_SANITIZE=OFF -DRELERR_TSAN=OFF -DRELERR_FUZZ=OFF -DRELERR_WERROR=ON
-cmake --build "$build" -j "$build_jobs"
+native_build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$build_jobs"

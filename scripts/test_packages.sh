@@ -1,37 +1,37 @@
 #!/usr/bin/env bash
-# Makes the Linux packages of a native build (the .deb and the .tar.gz, in
-# <build-dir>/packages) and checks what they install: the program, the
-# manual page gzipped as Debian installs them and no uncompressed one, the
-# licence in Debian's format as share/doc/relerr/copyright, the changelog,
-# the README and the example (scripts/package_members.sh), the README and
-# the licence at the tarball's top; that lintian finds no error in the .deb;
-# and that the program needs no C library newer than 2.34.
-# Usage: bash scripts/test_packages.sh [native-build-dir]   (default
-# build/native, configured first when it has none; the packages are made of
-# the native build's program, so this stage has no build of its own)
+# Makes the Linux packages of a native build (the .deb and the .tar.gz) and
+# checks what they install: the program, the manual page gzipped as Debian
+# installs them and no uncompressed one, the licence in Debian's format as
+# share/doc/relerr/copyright, the changelog, the README and the example
+# (scripts/package_members.sh), the README and the licence at the tarball's
+# top; that lintian finds no error in the .deb; and that the program needs
+# no C library newer than 2.34.
+# Usage: bash scripts/test_packages.sh [build-dir]   (default build/packages)
+# Environment: RELERR_NATIVE_BUILD, the native build whose program the
+# packages hold (brought up to date first; default native/ beside
+# build-dir). The packages and what is unpacked of them go to build-dir.
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/common.sh"
 source "$here/scripts/package_members.sh"
-build="$(stage_build_dir native "${1:-}")"
-need_packages dpkg-dev gzip binutils lintian
+out="$(stage_build_dir packages "${1:-}")"
+native="$(native_build_beside "$out")"
+need_packages cmake g++ make libgtest-dev dpkg-dev gzip binutils lintian
 
-if [ ! -f "$build/CPackConfig.cmake" ]; then
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_WERROR=ON >/dev/null
-fi
-cmake --build "$build" --target relerr relerr_manual_page relerr_changelog -j "$build_jobs" >/dev/null
-out="$build/packages"
-rm -rf "$out"
+native_build "$native" relerr relerr_manual_page relerr_changelog >/dev/null
+# The packages of an earlier run go, and only they: the directory is the
+# caller's.
 mkdir -p "$out"
-cpack --config "$build/CPackConfig.cmake" -G "DEB;TGZ" -B "$out" >"$out/cpack.log" 2>&1 ||
+rm -f "$out"/*.deb "$out"/*.tar.gz
+cpack --config "$native/CPackConfig.cmake" -G "DEB;TGZ" -B "$out" >"$out/cpack.log" 2>&1 ||
   { cat "$out/cpack.log" >&2; exit 1; }
 
 # The dynamic program starts on glibc 2.34 (RHEL 9, Ubuntu 22.04): no symbol
 # that it imports is of a later version of the C library.
 glibc_oldest=2.34
-glibc_needed="$(objdump -T "$build/relerr" | grep -o 'GLIBC_[0-9.]*' | sed 's/^GLIBC_//' | sort -V | tail -1)"
+glibc_needed="$(objdump -T "$native/relerr" | grep -o 'GLIBC_[0-9.]*' | sed 's/^GLIBC_//' | sort -V | tail -1)"
 if [ "$(printf '%s\n' "$glibc_oldest" "$glibc_needed" | sort -V | tail -1)" != "$glibc_oldest" ]; then
-  echo "test_packages.sh: $build/relerr needs glibc $glibc_needed, not $glibc_oldest:" >&2
-  objdump -T "$build/relerr" | grep -F "GLIBC_$glibc_needed" >&2
+  echo "test_packages.sh: $native/relerr needs glibc $glibc_needed, not $glibc_oldest:" >&2
+  objdump -T "$native/relerr" | grep -F "GLIBC_$glibc_needed" >&2
   exit 1
 fi
 

@@ -3,20 +3,17 @@
 # forced (flock for the share mode, the XSI strerror_r, no /proc, no GNU
 # extensions: the code that macOS and the other systems run), checks that
 # the program asks the system for none of the Linux-only services, and runs
-# the whole end-to-end suite against it.
-# Usage: bash scripts/test_portable.sh [native-build-dir] [build-dir]
-#   native-build-dir  the native build whose e2e_tests drives the program
-#                     (built when missing); default build/native
-#   build-dir         the portable build (default portable/ beside the
-#                     native build: build/portable)
+# the whole end-to-end suite of the native build against it.
+# Usage: bash scripts/test_portable.sh [build-dir]   (default build/portable)
+# Environment: RELERR_NATIVE_BUILD, the native build whose e2e_tests drives
+# the program (brought up to date first; default native/ beside build-dir).
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/common.sh"
-native="$(stage_build_dir native "${1:-}")"
-build="$(realpath -m "${2:-$(dirname "$native")/portable}")"
+build="$(stage_build_dir portable "${1:-}")"
+native="$(native_build_beside "$build")"
+need_packages cmake g++ make libgtest-dev binutils
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF \
-  -DRELERR_POSIX_PORTABLE=ON -DRELERR_WERROR=ON >/dev/null
-cmake --build "$build" --target relerr -j "$build_jobs"
+configure_and_build "$build" -DRELERR_POSIX_PORTABLE=ON --target relerr
 program="$build/relerr"
 
 # What only Linux with glibc gives must not be asked for: the process file
@@ -32,4 +29,4 @@ if [ -n "$linux_only" ]; then
   exit 1
 fi
 
-bash "$here/scripts/e2e_against.sh" "$native" "$program"
+e2e_against "$native" "$program"

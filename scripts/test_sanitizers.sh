@@ -16,9 +16,7 @@ need_packages cmake g++ make libgtest-dev valgrind
 # program's own handlers could turn into something that looks like a result.
 sanitizer_environment
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=ON -DRELERR_SANITIZE=ON \
-  -DRELERR_TSAN=OFF -DRELERR_FUZZ=OFF -DRELERR_WERROR=ON >/dev/null
-cmake --build "$build" -j "$build_jobs"
+configure_and_build "$build" -DRELERR_BUILD_TESTS=ON -DRELERR_SANITIZE=ON
 ctest --test-dir "$build" --output-on-failure -j "$build_jobs"
 
 # The tracebacks once more, the default one at a failure of each statement
@@ -32,8 +30,7 @@ RELERR_TEST_TMP="$build/tests/e2e_tmp" ASAN_OPTIONS="$ASAN_OPTIONS:detect_stack_
 # memcheck on the shipped example, names from a file: no error and nothing
 # definitely lost (a sanitizer build cannot run under valgrind, so a plain one).
 plain="$build/valgrind"
-cmake -S "$here" -B "$plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF -DRELERR_WERROR=ON >/dev/null
-cmake --build "$plain" -j "$build_jobs" --target relerr
+configure_and_build "$plain" --target relerr
 work="$plain/run"
 rm -rf "$work"
 mkdir -p "$work"

@@ -23,7 +23,5 @@ need_packages cmake g++ make libgtest-dev
 # not safe in a signal handler stay on.
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66:report_signal_unsafe=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:allow_user_segv_handler=1:second_deadlock_stack=1"
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=ON -DRELERR_TSAN=ON \
-  -DRELERR_SANITIZE=OFF -DRELERR_FUZZ=OFF -DRELERR_WERROR=ON >/dev/null
-cmake --build "$build" -j "$build_jobs"
+configure_and_build "$build" -DRELERR_BUILD_TESTS=ON -DRELERR_TSAN=ON
 ctest --test-dir "$build" --output-on-failure -j "$build_jobs" --timeout 300

@@ -1,21 +1,20 @@
 #!/usr/bin/env bash
 # Cross-builds relerr.exe with mingw-w64 and runs the end-to-end suite, built
 # natively, against it under Wine, headless, in a Wine prefix of its own.
-# Usage: bash scripts/test_windows.sh [native-build-dir]
-#   native-build-dir  the native build whose e2e_tests runs the suite
-#                     (default build/native); configured with the tests
-#                     and brought up to date first.
-# Environment: RELERR_WIN_BUILD (the cross build, default windows/ beside
-# the native build: build/windows), RELERR_WINEPREFIX (default
-# <cross-build>/wineprefix), RELERR_JOBS (parallel jobs); extra
-# arguments for the test program in RELERR_E2E_ARGS (e.g. --gtest_filter=...).
+# Usage: bash scripts/test_windows.sh [build-dir]   (the cross build,
+# default build/windows)
+# Environment: RELERR_NATIVE_BUILD, the native build whose e2e_tests runs
+# the suite (brought up to date first; default native/ beside build-dir),
+# RELERR_WINEPREFIX (default <build-dir>/wineprefix), RELERR_JOBS (parallel
+# jobs); extra arguments for the test program in RELERR_E2E_ARGS (e.g.
+# --gtest_filter=...).
 # Only the Wine server that this script starts is stopped at the end, and
 # Wine's own temporary and per-user files stay in the cross build: nothing
 # is made in the home directory.
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/common.sh"
-native_build="$(stage_build_dir native "${1:-}")"
-win_build="$(realpath -m "${RELERR_WIN_BUILD:-$(dirname "$native_build")/windows}")"
+win_build="$(stage_build_dir windows "${1:-}")"
+native="$(native_build_beside "$win_build")"
 
 find_wine() {
   local w
@@ -37,9 +36,7 @@ wine="$(find_wine)"
 wineserver="$(find_wineserver "$wine")"
 
 # ---------------------------------------------------------------- builds
-cmake -S "$here" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELERR_BUILD_TESTS=OFF -DRELERR_WERROR=ON >/dev/null
-cmake --build "$win_build" --target relerr -j "$build_jobs"
+configure_and_build "$win_build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" --target relerr
 exe="$win_build/relerr.exe"
 # The program must run on a bare system: no compiler run-time libraries.
 if x86_64-w64-mingw32-objdump -p "$exe" | grep -i 'DLL Name' | grep -Eiq 'libstdc|libgcc|libwinpthread'; then
@@ -47,11 +44,8 @@ if x86_64-w64-mingw32-objdump -p "$exe" | grep -i 'DLL Name' | grep -Eiq 'libstd
   x86_64-w64-mingw32-objdump -p "$exe" | grep 'DLL Name' >&2
   exit 1
 fi
-
-# The suite comes from the native build, configured with its tests whatever
-# its cache held before (a build made without them may keep an old program).
-cmake -S "$here" -B "$native_build" -DRELERR_BUILD_TESTS=ON -DRELERR_WERROR=ON >/dev/null
-cmake --build "$native_build" --target e2e_tests -j "$build_jobs" >/dev/null
+# The suite comes from the native build.
+native_build "$native" e2e_tests >/dev/null
 
 # ---------------------------------------------------------------- wine
 export WINEPREFIX="$(realpath -m "${RELERR_WINEPREFIX:-$win_build/wineprefix}")"
@@ -77,19 +71,15 @@ fi
 # started now: started by the first test's run they would hold that run's
 # output pipes open. -p fails when a server for this prefix already runs;
 # that one is not ours to stop.
-cleanup() { rm -rf "$win_build/e2e_tmp"; }
 if "$wineserver" -p 2>/dev/null; then
   cleanup() {
     "$wineserver" -k >/dev/null 2>&1 || true
     "$wineserver" -w >/dev/null 2>&1 || true
-    rm -rf "$win_build/e2e_tmp" "$TMPDIR"
+    rm -rf "$TMPDIR"
   }
+  trap cleanup EXIT
 fi
-trap cleanup EXIT
 "$wine" "$exe" </dev/null >/dev/null 2>&1 || true
 
 # ---------------------------------------------------------------- suite
-echo "test_windows.sh: e2e suite against $wine $exe"
-# Each word quoted for the runner, which splits the command as a shell does.
-RELERR_PROGRAM="$(printf '%q ' "$wine" "$exe")" RELERR_TEST_TMP="$win_build/e2e_tmp" \
-  "$native_build/tests/e2e_tests" ${RELERR_E2E_ARGS:-}
+run_e2e_suite "$native/tests/e2e_tests" "$wine" "$exe"
