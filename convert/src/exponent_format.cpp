@@ -74,18 +74,19 @@ constexpr exponent_part_table exponent_parts = make_exponent_parts();
 // without its sign takes the last d + 6 columns (first digit, point, d
 // digits and the four of the exponent part); the sign column, a blank when
 // no sign is written, stands just before the first digit, and at the full
-// width d + 6 there is none. Writes the blanks and the sign and returns
-// where the first digit goes; null, having written nothing, when the field
-// is too narrow for the text.
-char* place_number_start(bool negative_bit, bool zero, std::uint32_t flags, int w, int d,
-                         char* dest) {
+// width d + 6 there is none. Writes the blanks and the sign and returns the
+// column of the first digit (an index, so that for constant w and d the
+// compiler settles it); -1, having written nothing, when the field is too
+// narrow for the text.
+int place_number_start(bool negative_bit, bool zero, std::uint32_t flags, int w, int d,
+                       char* dest) {
   const bool negative = negative_bit && !zero;
   const bool plus = !negative && (flags & plus_sign_flag) != 0;
-  if (w < d + 6 + (negative || plus ? 1 : 0)) return nullptr;
-  char* first_digit = dest + (w - d - 6);
-  if (first_digit > dest) {
-    for (char* blank = dest; blank < first_digit - 1; ++blank) *blank = ' ';
-    first_digit[-1] = negative ? '-' : (plus ? '+' : ' ');
+  if (w < d + 6 + (negative || plus ? 1 : 0)) return -1;
+  const int first_digit = w - d - 6;
+  if (first_digit > 0) {
+    for (int blank = 0; blank < first_digit - 1; ++blank) dest[blank] = ' ';
+    dest[first_digit - 1] = negative ? '-' : (plus ? '+' : ' ');
   }
   return first_digit;
 }
@@ -133,8 +134,9 @@ void lay_out_digits(std::uint64_t whole, int exponent, int d, char* p) {
   }
 
   const bool zero = ds.cls == value_class::zero;
-  char* p = place_number_start(ds.negative, zero, flags, w, d, dest);
-  if (p == nullptr) return overflow(w, dest);
+  const int first_digit = place_number_start(ds.negative, zero, flags, w, d, dest);
+  if (first_digit < 0) return overflow(w, dest);
+  char* p = dest + first_digit;
   p[0] = ds.digits[0];
   p[1] = '.';
   for (int i = d; i >= 1; --i) p[i + 1] = ds.digits[i];
@@ -154,9 +156,10 @@ void lay_out_digits(std::uint64_t whole, int exponent, int d, char* p) {
     if (magnitude_bits == 0 ||
         detail::fast_decimal_digits(detail::single_magnitude_as_double(magnitude_bits), d + 1,
                                     &whole, &exponent)) {
-      char* p = place_number_start((bits >> 31) != 0, magnitude_bits == 0, flags, w, d, dest);
-      if (p == nullptr) return overflow(w, dest);
-      lay_out_digits(whole, exponent, d, p);
+      const int first_digit =
+          place_number_start((bits >> 31) != 0, magnitude_bits == 0, flags, w, d, dest);
+      if (first_digit < 0) return overflow(w, dest);
+      lay_out_digits(whole, exponent, d, dest + first_digit);
       return field_status::written;
     }
   }

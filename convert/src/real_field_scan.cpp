@@ -39,16 +39,17 @@ constexpr std::size_t common_width = 11;
   const std::uint64_t head = load8(p);
   const std::uint64_t tail = load8(p + 3);
   const std::uint64_t v = digit_values((tail << 16) | (head & 0xFF00u) | (tail >> 56));
-  // Bit 7 set in every byte that is not a digit value (0 .. 9): the low
-  // seven bits plus 0x76 reach bit 7 from 10 up and cannot carry, and a byte
-  // with bit 7 set is marked by it.
-  const std::uint64_t marks = (v | ((v & bytes_of(0x7F)) + bytes_of(0x76))) & bytes_of(0x80);
-  const auto lead = static_cast<unsigned>(head & 0xFF);
-  const auto exponent_sign = static_cast<unsigned>((tail >> 48) & 0xFF);
-  if (marks != 0 || ((head >> 16) & 0xFF) != '.' || !is_sign(exponent_sign) ||
-      (lead != ' ' && !is_sign(lead))) {
-    return false;
-  }
+  // The three other bytes side by side: the lead (byte 0), the exponent's
+  // sign (byte 9) and the point (byte 2). '-' is '+' plus 2, so a layout is
+  // valid when it less its smallest valid value leaves at most bit 1 of
+  // each sign's byte: one subtraction and one mask test for each form, a
+  // blank lead or a signed one.
+  const auto layout = static_cast<std::uint32_t>((head & 0x00FF00FFu) | ((tail >> 40) & 0xFF00u));
+  const bool blank_lead = ((layout - 0x2E2B20u) & ~0x0200u) == 0;
+  const bool signed_lead = ((layout - 0x2E2B2Bu) & ~0x0202u) == 0;
+  if (non_digits(v) != 0 || !(blank_lead || signed_lead)) return false;
+  const auto lead = static_cast<unsigned>(layout & 0xFF);
+  const auto exponent_sign = static_cast<unsigned>((layout >> 8) & 0xFF);
   const std::uint32_t m = digits_value(v & ~std::uint64_t{0xFF});
   // The digit value is below 10: its low four bits are all of it, which
   // tells the compiler the exponent's bounds.

@@ -45,15 +45,6 @@ std::uint64_t load_up_to8(const unsigned char* p, const unsigned char* end) {
 
 constexpr unsigned point_value = '.' ^ '0';
 
-// Bit 7 set in the bytes of v (digit values) that are not digits: plus 0x76
-// a byte reaches bit 7 from 10 up, and one from 0x80 up has it already.
-// Only a byte from 0x8A up carries into the next, which may then be marked
-// though it is a digit; the carrier is marked itself and is not the point.
-// So below a false mark there is always a true one other than the point,
-// and bytes from the start of a word with no mark, or with the point as
-// their only mark, are read exactly: the plain path asks no more.
-std::uint64_t non_digits(std::uint64_t v) { return ((v + bytes_of(0x76)) | v) & bytes_of(0x80); }
-
 int first_marked_byte(std::uint64_t marks) { return std::countr_zero(marks) >> 3; }
 
 // The integer of the first n (1 to 8) digit values of v: they move to the
