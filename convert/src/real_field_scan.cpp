@@ -56,6 +56,7 @@ constexpr std::size_t common_width = 11;
   const auto magnitude = static_cast<std::int64_t>(v & 0x0F);
   decoded_real decoded{};
   decoded.negative = lead == '-';
+  decoded.significant = m != 0;
   decoded.significand = static_cast<double>(m);
   decoded.kept = decimal_width(m);
   decoded.digits = 7;

@@ -204,6 +204,7 @@ scan_status scan_real_general(const char* text, std::size_t length, int k, unsig
       break;
   }
   if (decoded.after_point != no_point) decoded.after_point = decoded.digits - decoded.after_point;
+  decoded.significant = groups.filled != 0;
   decoded.significand = groups.significand();
   decoded.kept = groups.kept();
   decoded.dropped = groups.dropped;

@@ -216,6 +216,7 @@ bool scan_plain(const unsigned char* p, const unsigned char* end, int k, unsigne
   }
   if (mantissa.count == 0) return false;
 
+  decoded.significant = mantissa.m != 0;
   // M is below 10^15, well inside the signed 64-bit range, and so exact
   // as a double.
   decoded.significand = static_cast<double>(static_cast<std::int64_t>(mantissa.m));

@@ -37,7 +37,8 @@ static_assert(min_scale - pow10_minus85.exponent >= pow10_first);
 
 struct decoded_real {
   bool negative;              // a minus sign before the mantissa
-  double significand;         // M: the kept significant digits as an integer; 0 without any
+  bool significant;           // a digit other than 0 in the mantissa
+  double significand;         // M: the kept significant digits as an integer
   int kept;                   // the digits in M
   std::int64_t dropped;       // significant digits beyond the kept ones, only counted
   std::int64_t digits;        // every mantissa digit, leading zeros included
@@ -59,7 +60,7 @@ inline int decimal_width(std::uint64_t m) {
   using namespace real_steps;
   // No significant digit: a zero, negative only for a minus sign before at
   // least one digit ('-0' but not '-').
-  if (f.significand == 0) return zero(result, f.negative && f.digits > 0);
+  if (!f.significant) return zero(result, f.negative && f.digits > 0);
   if (f.form == exponent_form::too_long) {
     return f.exponent < 0 ? zero(result, f.negative) : overflow(result, f.negative);
   }
