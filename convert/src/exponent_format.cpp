@@ -149,13 +149,23 @@ void lay_out_digits(std::uint64_t whole, int exponent, int d, char* p) {
 [[gnu::always_inline]] inline field_status format_checked(std::uint32_t bits, int w, int d,
                                                           std::uint32_t flags, char* dest) {
   const std::uint32_t magnitude_bits = bits & 0x7FFFFFFFu;
-  if (magnitude_bits < 0x7F800000u && d + 1 <= detail::max_fast_digits) {
+  if (d + 1 <= detail::max_fast_digits) {
     // A zero's digits are all 0 at X = 1, its printed exponent +00.
     std::uint64_t whole = 0;
     int exponent = 1;
-    if (magnitude_bits == 0 ||
-        detail::fast_decimal_digits(detail::single_magnitude_as_double(magnitude_bits), d + 1,
-                                    &whole, &exponent)) {
+    // A normal value is told by one comparison; then a zero or a subnormal.
+    // Infinities and NaN go to the digit string.
+    bool found;
+    if (magnitude_bits - 0x00800000u < 0x7F000000u) [[likely]] {
+      found = detail::fast_decimal_digits(detail::single_magnitude_as_double(magnitude_bits), d + 1,
+                                          &whole, &exponent);
+    } else {
+      found = magnitude_bits == 0 ||
+              (magnitude_bits < 0x00800000u &&
+               detail::fast_decimal_digits(detail::single_magnitude_as_double(magnitude_bits),
+                                           d + 1, &whole, &exponent));
+    }
+    if (found) {
       const int first_digit =
           place_number_start((bits >> 31) != 0, magnitude_bits == 0, flags, w, d, dest);
       if (first_digit < 0) return overflow(w, dest);

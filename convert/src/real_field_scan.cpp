@@ -48,21 +48,21 @@ constexpr std::size_t common_width = 11;
   const bool blank_lead = ((layout - 0x2E2B20u) & ~0x0200u) == 0;
   const bool signed_lead = ((layout - 0x2E2B2Bu) & ~0x0202u) == 0;
   if (non_digits(v) != 0 || !(blank_lead || signed_lead)) return false;
-  const auto lead = static_cast<unsigned>(layout & 0xFF);
-  const auto exponent_sign = static_cast<unsigned>((layout >> 8) & 0xFF);
   const std::uint32_t m = digits_value(v & ~std::uint64_t{0xFF});
   // The digit value is below 10: its low four bits are all of it, which
   // tells the compiler the exponent's bounds.
   const auto magnitude = static_cast<std::int64_t>(v & 0x0F);
   decoded_real decoded{};
-  decoded.negative = lead == '-';
+  // Of ' ', '+' and '-' only '-' has bit 2 set: in the lead's byte and in
+  // the exponent sign's.
+  decoded.negative = (layout & 0x0004u) != 0;
   decoded.significant = m != 0;
   decoded.significand = static_cast<double>(m);
   decoded.kept = decimal_width(m);
   decoded.digits = 7;
   decoded.after_point = 6;
   decoded.form = exponent_form::written;
-  decoded.exponent = exponent_sign == '-' ? -magnitude : magnitude;
+  decoded.exponent = (layout & 0x0400u) != 0 ? -magnitude : magnitude;
   // The common field has no blanks among its digits and a written exponent:
   // k and d play no part.
   *status = real_value(decoded, 0, 0, result);
