@@ -8,9 +8,10 @@
 // Finite values take the generator's fast path inline and get their digits
 // as one integer, spelled straight into the columns; the words, and the rare
 // values the fast path declines, go through the generator's digit string.
-// Both ways share the blanks and sign column before the digits and the
-// exponent part after them. The field this program writes, E11.4, is
-// compiled apart, its width and digit count constants of that copy.
+// Both ways share the start of the field (the sign, the width check and the
+// blanks) before the digits and the exponent part after them. The field
+// this program writes, E11.4, is compiled apart, its width and digit count
+// constants of that copy.
 #include "convert/exponent_format.h"
 
 #include <cstring>
@@ -43,10 +44,6 @@ field_status place_word(bool minus, const digit_string& word, int w, field_statu
   return status;
 }
 
-// The columns of a number's text: d + 6 (first digit, point, d digits and
-// the four of the exponent part), one more for a sign.
-int text_columns(int d, bool sign) { return d + 6 + (sign ? 1 : 0); }
-
 // The exponent part ('E', sign, two digits) of every exponent a single can
 // print under scale factor 1 (-46 to +38), made at compile time.
 constexpr int first_printed_exponent = -46;
@@ -71,16 +68,25 @@ consteval exponent_part_table make_exponent_parts() {
 
 constexpr exponent_part_table exponent_parts = make_exponent_parts();
 
-// Writes the blanks and the sign column of a field known to be wide enough
-// and returns where the first digit goes: the text without its sign takes
-// the last d + 6 columns. The sign column (a blank when no sign is written)
-// stands just before the first digit; at the full width d + 6 there is no
-// sign column.
-char* place_blanks_and_sign(bool negative, bool plus, int w, int d, char* dest) {
-  char* first_digit = dest + (w - d - 6);
-  if (first_digit > dest) {
-    for (char* blank = dest; blank < first_digit - 1; ++blank) *blank = ' ';
-    first_digit[-1] = negative ? '-' : (plus ? '+' : ' ');
+// The start of a finite value's field: the sign, the width check, the
+// blanks. A zero keeps no sign (and prints the exponent +00); a value that
+// is not negative gets a plus sign when the flag asks for one. The text
+// without its sign takes the last d + 6 columns (first digit, point, d
+// digits and the four of the exponent part); the sign column, a blank when
+// no sign is written, stands just before the first digit, and at the full
+// width d + 6 there is none. Writes the blanks and the sign and returns the
+// column of the first digit (an index, so that for constant w and d the
+// compiler settles it); -1, having written nothing, when the field is too
+// narrow for the text.
+int place_number_start(bool negative_bit, bool zero, std::uint32_t flags, int w, int d,
+                       char* dest) {
+  const bool negative = negative_bit && !zero;
+  const bool plus = !negative && (flags & plus_sign_flag) != 0;
+  if (w < d + 6 + (negative || plus ? 1 : 0)) return -1;
+  const int first_digit = w - d - 6;
+  if (first_digit > 0) {
+    for (int blank = 0; blank < first_digit - 1; ++blank) dest[blank] = ' ';
+    dest[first_digit - 1] = negative ? '-' : (plus ? '+' : ' ');
   }
   return first_digit;
 }
@@ -90,11 +96,10 @@ void place_exponent_part(int printed, char* dest) {
   std::memcpy(dest, exponent_parts.part[printed - first_printed_exponent], 4);
 }
 
-// The field of a finite value whose n = d + 1 digits are `whole`, at the
-// decimal exponent X = exponent; the field is known to be wide enough.
-void lay_out_digits(std::uint64_t whole, int exponent, bool negative, bool plus, int w, int d,
-                    char* dest) {
-  char* p = place_blanks_and_sign(negative, plus, w, d, dest);
+// The digits and the exponent part of a finite value whose n = d + 1 digits
+// are `whole`, at the decimal exponent X = exponent, from the first digit's
+// column p.
+void lay_out_digits(std::uint64_t whole, int exponent, int d, char* p) {
   if (d == 4) {
     // The width this program writes, with its divisions by constants.
     const auto v = static_cast<std::uint32_t>(whole);
@@ -128,13 +133,10 @@ void lay_out_digits(std::uint64_t whole, int exponent, bool negative, bool plus,
     return place_word(ds.negative, ds, w, field_status::infinity_written, dest);
   }
 
-  // A zero keeps no sign and prints the exponent +00.
   const bool zero = ds.cls == value_class::zero;
-  const bool negative = ds.negative && !zero;
-  const bool plus = !negative && (flags & plus_sign_flag) != 0;
-  if (w < text_columns(d, negative || plus)) return overflow(w, dest);
-
-  char* p = place_blanks_and_sign(negative, plus, w, d, dest);
+  const int first_digit = place_number_start(ds.negative, zero, flags, w, d, dest);
+  if (first_digit < 0) return overflow(w, dest);
+  char* p = dest + first_digit;
   p[0] = ds.digits[0];
   p[1] = '.';
   for (int i = d; i >= 1; --i) p[i + 1] = ds.digits[i];
@@ -147,17 +149,27 @@ void lay_out_digits(std::uint64_t whole, int exponent, bool negative, bool plus,
 [[gnu::always_inline]] inline field_status format_checked(std::uint32_t bits, int w, int d,
                                                           std::uint32_t flags, char* dest) {
   const std::uint32_t magnitude_bits = bits & 0x7FFFFFFFu;
-  if (magnitude_bits < 0x7F800000u && d + 1 <= detail::max_fast_digits) {
-    // A zero keeps no sign and prints the exponent +00.
-    const bool negative = (bits >> 31) != 0 && magnitude_bits != 0;
-    const bool plus = !negative && (flags & plus_sign_flag) != 0;
-    if (w < text_columns(d, negative || plus)) return overflow(w, dest);
+  if (d + 1 <= detail::max_fast_digits) {
+    // A zero's digits are all 0 at X = 1, its printed exponent +00.
     std::uint64_t whole = 0;
     int exponent = 1;
-    if (magnitude_bits == 0 ||
-        detail::fast_decimal_digits(detail::single_magnitude_as_double(magnitude_bits), d + 1,
-                                    &whole, &exponent)) {
-      lay_out_digits(whole, exponent, negative, plus, w, d, dest);
+    // A normal value is told by one comparison; then a zero or a subnormal.
+    // Infinities and NaN go to the digit string.
+    bool found;
+    if (magnitude_bits - 0x00800000u < 0x7F000000u) [[likely]] {
+      found = detail::fast_decimal_digits(detail::single_magnitude_as_double(magnitude_bits), d + 1,
+                                          &whole, &exponent);
+    } else {
+      found = magnitude_bits == 0 ||
+              (magnitude_bits < 0x00800000u &&
+               detail::fast_decimal_digits(detail::single_magnitude_as_double(magnitude_bits),
+                                           d + 1, &whole, &exponent));
+    }
+    if (found) {
+      const int first_digit =
+          place_number_start((bits >> 31) != 0, magnitude_bits == 0, flags, w, d, dest);
+      if (first_digit < 0) return overflow(w, dest);
+      lay_out_digits(whole, exponent, d, dest + first_digit);
       return field_status::written;
     }
   }

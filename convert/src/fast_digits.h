@@ -25,21 +25,19 @@ namespace convert::detail {
 inline constexpr int max_fast_digits = 14;
 static_assert(max_fast_digits <= pow10_integer_last);
 
-// The value of a single's magnitude bits (finite, not zero) as a double,
-// made from the bits: every single is a normal double, so this is exact.
-// Not by widening the float in hardware, which under a floating-point mode
-// that takes subnormal operands as zero would turn a subnormal into 0, whose
-// exponent lies far outside the table.
+// The value of a single's magnitude bits (finite, not zero) as a double:
+// every single is a normal double, so this is exact. A normal single is
+// widened in hardware, which no floating-point mode changes; a subnormal is
+// made from its bits, not widened, because a mode that takes subnormal
+// operands as zero would turn it into 0, whose exponent lies far outside
+// the table.
 inline double single_magnitude_as_double(std::uint32_t magnitude_bits) {
-  std::uint64_t fraction = magnitude_bits & 0x7FFFFFu;
-  const int biased = static_cast<int>(magnitude_bits >> 23);
-  int exponent = biased - 127;
-  if (biased == 0) {
-    // A subnormal: the leading one moves up to the hidden bit's place.
-    const int shift = std::countl_zero(fraction) - 40;
-    fraction = (fraction << shift) & 0x7FFFFFu;
-    exponent = -126 - shift;
-  }
+  if ((magnitude_bits >> 23) != 0) return static_cast<double>(std::bit_cast<float>(magnitude_bits));
+  // A subnormal: the leading one moves up to the hidden bit's place.
+  std::uint64_t fraction = magnitude_bits;
+  const int shift = std::countl_zero(fraction) - 40;
+  fraction = (fraction << shift) & 0x7FFFFFu;
+  const int exponent = -126 - shift;
   return std::bit_cast<double>((static_cast<std::uint64_t>(exponent + 1023) << 52) | (fraction << 29));
 }
 
@@ -59,11 +57,12 @@ inline double scaled_by_pow10(double x, int power) {
 //
 // X comes first. With e2 the binary exponent of the leading bit,
 // floor(e2 * log10 2) is floor(log10 x) or one less; 78913 / 2^18 is log10 2
-// close enough for that floor to be exact over the range of a single. One
-// comparison with the next power of ten decides (no single reaches 10^39).
-// Where x lies within rounding of that power the choice may fall either way;
-// both give the same digits, because the scaled value then sits next to
-// 10^n or 10^(n-1) and the carry rule joins the two.
+// close enough for that floor to be exact over the range of a single. Of
+// the two scaled candidates the lower one reaching 10^n says that x reached
+// the next power of ten (no single reaches 10^39). Where x lies within
+// rounding of that power the choice may fall either way; both give the same
+// digits, because the scaled value then sits next to 10^n or 10^(n-1) and
+// the carry rule joins the two.
 inline bool fast_decimal_digits(double x, int n, std::uint64_t* whole_out, int* exponent_out) {
   // x is a normal double even for a subnormal single: e2 is its exponent.
   const int e2 = static_cast<int>(std::bit_cast<std::uint64_t>(x) >> 52) - 1023;
@@ -71,22 +70,25 @@ inline bool fast_decimal_digits(double x, int n, std::uint64_t* whole_out, int* 
   // Both candidates are scaled; the comparison only selects one of them.
   const double lower = scaled_by_pow10(x, n - below - 1);
   const double upper = scaled_by_pow10(x, n - below - 2);
-  const bool above = below < pow10_last && x >= pow10_nearest(below < pow10_last ? below + 1 : pow10_last);
+  const double limit = static_cast<double>(pow10_integer[n]);  // exact
+  const bool above = lower >= limit;
   int exponent = below + 1 + (above ? 1 : 0);
   const double v = above ? upper : lower;
 
-  // v is below 10^14, well inside the signed 64-bit range, so the
-  // conversions to and from the integer are exact.
-  std::int64_t whole = static_cast<std::int64_t>(v);
-  const double fraction = v - static_cast<double>(whole);  // exact
+  // v is below 10^14, under 2^52: adding and taking away 2^52 leaves the
+  // nearest integer, and the distance to it is exact. v is near a halfway
+  // point when that distance is near 0.5; under a rounding mode other than
+  // to nearest the distance can pass 0.5, and the value is declined too.
+  const double nearest = (v + 0x1p52) - 0x1p52;
+  const double distance = std::fabs(v - nearest);
   const double margin = v * 0x1p-50;  // over twice the error bound
-  if (std::fabs(fraction - 0.5) <= margin) return false;
-  whole += fraction > 0.5 ? 1 : 0;
-  if (whole >= static_cast<std::int64_t>(pow10_integer[n])) {  // carry into a new leading digit
+  if (0.5 - distance <= margin) return false;
+  auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(nearest));
+  if (whole >= pow10_integer[n]) {  // carry into a new leading digit
     whole /= 10;
     ++exponent;
   }
-  *whole_out = static_cast<std::uint64_t>(whole);
+  *whole_out = whole;
   *exponent_out = exponent;
   return true;
 }

@@ -136,13 +136,15 @@ static_assert(pow10_rows_contiguous(), "one row per exponent, in order");
 // The double nearest to 10^e, pow10_first <= e <= pow10_last.
 constexpr double pow10_nearest(int e) { return pow10_table[e - pow10_first].value; }
 
-// 10^0 .. 10^14 as integers: the carry test of the digit generator and the
-// joining of digit groups in the real scanner.
-inline constexpr int pow10_integer_last = 14;
+// 10^0 .. 10^15 as integers: the carry test of the digit generator, the
+// joining of digit groups in the real scanner and the count of the digits
+// of a mantissa below 2^50.
+inline constexpr int pow10_integer_last = 15;
 inline constexpr std::uint64_t pow10_integer[pow10_integer_last + 1] = {
     1,           10,           100,           1000,           10000,
     100000,      1000000,      10000000,      100000000,      1000000000,
     10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+    1000000000000000,
 };
 
 }  // namespace convert

@@ -1,18 +1,16 @@
-// The general real scan. Owns the scan of any exponent-field text into an
-// IEEE single: the syntax (leading blanks, sign, mantissa, exponent part
-// with or without its letter, the words Inf, Infinity and NaN), the value
-// rule (up to 27 significant digits in three groups of nine, the implied
-// fraction d and the scale factor k) and the range checks; the fixed
-// double-precision steps that then fix the bits of the result (the product
-// with a tabulated power of ten and the narrowing) are those of
-// real_scan_steps.h. The steps are followed exactly; this is not a
-// correctly rounded parser. One pass over the text, no copies, no
-// allocation.
+// The general real scan. Owns the syntax of any exponent-field text: leading
+// blanks, sign, mantissa, exponent part with or without its letter, the
+// words Inf, Infinity and NaN; and the keeping of the digits (up to 27
+// significant digits in three groups of nine, the rest only counted). It
+// decodes the text into the one decoded form, whose value real_value.h
+// gives with the rule and the range checks that every reader shares. One
+// pass over the text, no copies, no allocation.
 #include <cstddef>
 #include <cstdint>
 
 #include "convert/real_scan.h"
 #include "real_scan_steps.h"
+#include "real_value.h"
 
 namespace convert {
 
@@ -26,14 +24,6 @@ constexpr std::uint32_t nan_bits = 0xFFC00000u;
 
 // Exponent parts longer than this (after leading zeros) overflow or vanish.
 constexpr int max_exponent_digits = 4;
-// The scaling exponent e = p - kept lies in min_scale .. max_scale; every
-// factor it needs must be a row of the table.
-constexpr int min_scale = min_decade - max_kept_digits;
-constexpr int max_scale = max_decade - 1;
-static_assert(max_scale <= pow10_last);
-static_assert(pow10_first - 1 - pow10_minus66.exponent <= pow10_last);
-static_assert(pow10_minus66.exponent - 1 - pow10_minus85.exponent <= pow10_last);
-static_assert(min_scale - pow10_minus85.exponent >= pow10_first);
 
 // Characters left over: invalid, and the value is +0.0.
 scan_status invalid(float* result) { return store(result, 0u, scan_status::failed); }
@@ -66,6 +56,123 @@ scan_status scan_special(const unsigned char* p, const unsigned char* end, bool 
                rest == word_length ? scan_status::ok : scan_status::failed);
 }
 
+// The significant digits as they are kept: the first 27 in groups of nine,
+// the rest only counted.
+struct digit_groups {
+  std::uint32_t filling = 0;  // the group being filled
+  int filled = 0;             // its digits; 0 until the first significant one
+  std::uint32_t full[2] = {0, 0};
+  int full_groups = 0;
+  std::int64_t dropped = 0;
+
+  void add(unsigned digit) {
+    if (filled == 0 && digit == 0) return;  // leading zeros are not significant
+    if (filled < digits_per_group) {
+      filling = filling * 10 + digit;
+      ++filled;
+    } else if (full_groups < 2) {
+      full[full_groups++] = filling;
+      filling = digit;
+      filled = 1;
+    } else {
+      ++dropped;
+    }
+  }
+
+  int kept() const { return full_groups * digits_per_group + filled; }
+
+  // M in double: the first group; then a full second group that is not the
+  // last; then the last group scaled by its own digit count. Each product
+  // and each sum rounds to double on its own.
+  double significand() const {
+    if (full_groups == 1) {
+      const double shifted = full[0] * pow10_nearest(filled);
+      return shifted + filling;
+    }
+    if (full_groups == 2) {
+      const double shifted = full[0] * pow10_nearest(digits_per_group);
+      const double two_groups = shifted + full[1];
+      const double shifted_last = two_groups * pow10_nearest(filled);
+      return shifted_last + filling;
+    }
+    return filling;
+  }
+};
+
+// Where the mantissa ended: at the end of the text, before an exponent
+// part, at the first letter of a special word, or at a character that makes
+// the text invalid.
+enum class mantissa_end : std::uint8_t { text_end, exponent, special, invalid };
+
+// The mantissa from p: digits, blanks where ignored, one point. Leaves p at
+// the first byte after it (past an exponent letter).
+mantissa_end scan_mantissa(const unsigned char*& p, const unsigned char* end, bool blanks_ignored,
+                           digit_groups* groups, decoded_real* out) {
+  for (; p < end; ++p) {
+    const unsigned c = *p;
+    const unsigned digit = c - '0';
+    if (digit < 10) {
+      ++out->digits;
+      groups->add(digit);
+      continue;
+    }
+    if (c == ' ' && blanks_ignored) continue;
+    if (c == '.') {
+      if (out->after_point != no_point) return mantissa_end::invalid;
+      out->after_point = out->digits;  // the digits before it, for now
+      continue;
+    }
+    if (is_exponent_letter(c)) {
+      // A letter that ends the text opens no exponent part.
+      ++p;
+      return p < end ? mantissa_end::exponent : mantissa_end::text_end;
+    }
+    // A bare sign after the mantissa starts the exponent: '1.0+6'.
+    if (is_sign(c)) return mantissa_end::exponent;
+    if (out->digits == 0 && out->after_point == no_point &&
+        (is_letter(c, 'i') || is_letter(c, 'n'))) {
+      return mantissa_end::special;
+    }
+    return mantissa_end::invalid;
+  }
+  return mantissa_end::text_end;
+}
+
+// The exponent part from p to the end: blanks, one sign before the first
+// digit, digits. False for anything else.
+bool scan_exponent(const unsigned char* p, const unsigned char* end, bool blanks_ignored,
+                   decoded_real* out) {
+  int exponent = 0;
+  int exponent_digits = 0;  // after leading zeros, counted up to one too many
+  bool negative = false;
+  bool sign_allowed = true;
+  for (; p < end; ++p) {
+    const unsigned c = *p;
+    const unsigned digit = c - '0';
+    if (digit < 10) {
+      sign_allowed = false;
+      if ((exponent_digits > 0 || digit != 0) && exponent_digits <= max_exponent_digits) {
+        exponent = exponent * 10 + static_cast<int>(digit);
+        ++exponent_digits;
+      }
+      continue;
+    }
+    if (c == ' ' && blanks_ignored) continue;
+    if (is_sign(c) && sign_allowed) {
+      sign_allowed = false;
+      negative = c == '-';
+      continue;
+    }
+    return false;
+  }
+  out->form = exponent_digits > max_exponent_digits ? exponent_form::too_long
+                                                    : exponent_form::written;
+  // A too long part keeps only its sign: -1 or +1.
+  if (out->form == exponent_form::too_long) exponent = 1;
+  out->exponent = negative ? -exponent : exponent;
+  return true;
+}
+
 }  // namespace
 
 scan_status scan_real_general(const char* text, std::size_t length, int k, unsigned d,
@@ -76,127 +183,32 @@ scan_status scan_real_general(const char* text, std::size_t length, int k, unsig
 
   // Start: blanks and the control bytes tab .. carriage return, then a sign.
   while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
+  decoded_real decoded{};
+  decoded.after_point = no_point;
+  decoded.form = exponent_form::none;
+  if (p < end && is_sign(*p)) {
+    decoded.negative = *p == '-';
     ++p;
   }
 
-  // Mantissa. Leading zeros are not significant; of the significant digits
-  // the first 27 are kept in groups of nine and the rest only counted.
-  std::uint32_t filling = 0;  // the group being filled
-  int filled = 0;             // its digits; 0 until the first significant one
-  std::uint32_t full[2] = {0, 0};
-  int full_groups = 0;
-  std::int64_t dropped = 0;
-  std::int64_t digits = 0;            // every mantissa digit, leading zeros too
-  std::int64_t digits_at_point = -1;  // -1: no point
-  bool has_exponent = false;
-  for (; p < end; ++p) {
-    const unsigned c = *p;
-    const unsigned digit = c - '0';
-    if (digit < 10) {
-      ++digits;
-      if (filled == 0 && digit == 0) continue;
-      if (filled < digits_per_group) {
-        filling = filling * 10 + digit;
-        ++filled;
-      } else if (full_groups < 2) {
-        full[full_groups++] = filling;
-        filling = digit;
-        filled = 1;
-      } else {
-        ++dropped;
-      }
-      continue;
-    }
-    if (c == ' ' && blanks_ignored) continue;
-    if (c == '.') {
-      if (digits_at_point >= 0) return invalid(result);
-      digits_at_point = digits;
-      continue;
-    }
-    if (is_exponent_letter(c)) {
-      // A letter that ends the text opens no exponent part.
-      ++p;
-      has_exponent = p < end;
-      break;
-    }
-    if (c == '+' || c == '-') {
-      // A bare sign after the mantissa starts the exponent: '1.0+6'.
-      has_exponent = true;
-      break;
-    }
-    if (digits == 0 && digits_at_point < 0 && (is_letter(c, 'i') || is_letter(c, 'n'))) {
-      return scan_special(p, end, negative, result);
-    }
-    return invalid(result);
-  }
-
-  // Exponent part: blanks, one sign before the first digit, digits.
-  int exponent = 0;
-  int exponent_digits = 0;  // after leading zeros, counted up to one too many
-  bool exponent_negative = false;
-  bool sign_allowed = true;
-  if (has_exponent) {
-    for (; p < end; ++p) {
-      const unsigned c = *p;
-      const unsigned digit = c - '0';
-      if (digit < 10) {
-        sign_allowed = false;
-        if ((exponent_digits > 0 || digit != 0) && exponent_digits <= max_exponent_digits) {
-          exponent = exponent * 10 + static_cast<int>(digit);
-          ++exponent_digits;
-        }
-        continue;
-      }
-      if (c == ' ' && blanks_ignored) continue;
-      if ((c == '+' || c == '-') && sign_allowed) {
-        sign_allowed = false;
-        exponent_negative = c == '-';
-        continue;
-      }
+  digit_groups groups;
+  switch (scan_mantissa(p, end, blanks_ignored, &groups, &decoded)) {
+    case mantissa_end::invalid:
       return invalid(result);
-    }
+    case mantissa_end::special:
+      return scan_special(p, end, decoded.negative, result);
+    case mantissa_end::exponent:
+      if (!scan_exponent(p, end, blanks_ignored, &decoded)) return invalid(result);
+      break;
+    case mantissa_end::text_end:
+      break;
   }
-
-  // No significant digit: a zero, negative only for a minus sign before at
-  // least one digit ('-0' but not '-').
-  if (filled == 0) return zero(result, negative && digits > 0);
-
-  // Without a point the last d digits are the fraction; without an exponent
-  // the scale factor divides by 10^k.
-  const int kept = full_groups * digits_per_group + filled;
-  const std::int64_t fraction =
-      digits_at_point >= 0 ? digits - digits_at_point : static_cast<std::int64_t>(d);
-  std::int64_t decimal_exponent = -static_cast<std::int64_t>(k);
-  if (has_exponent) {
-    if (exponent_digits > max_exponent_digits) {
-      return exponent_negative ? zero(result, negative) : overflow(result, negative);
-    }
-    decimal_exponent = exponent_negative ? -exponent : exponent;
-  }
-  const std::int64_t decade = decimal_exponent - fraction + kept + dropped;
-  if (decade > max_decade) return overflow(result, negative);
-  if (decade < min_decade) return zero(result, negative);
-
-  // M in double: the first group; then a full second group that is not the
-  // last; then the last group scaled by its own digit count. Each product and
-  // each sum rounds to double on its own.
-  double m = filling;
-  if (full_groups == 1) {
-    const double shifted = full[0] * pow10_nearest(filled);
-    m = shifted + filling;
-  } else if (full_groups == 2) {
-    const double shifted = full[0] * pow10_nearest(digits_per_group);
-    const double two_groups = shifted + full[1];
-    const double shifted_last = two_groups * pow10_nearest(filled);
-    m = shifted_last + filling;
-  }
-
-  // e = E - f + dropped digits = decade - kept.
-  const int e = static_cast<int>(decade - kept);
-  return narrow(scale(m, e), negative, result);
+  if (decoded.after_point != no_point) decoded.after_point = decoded.digits - decoded.after_point;
+  decoded.significant = groups.filled != 0;
+  decoded.significand = groups.significand();
+  decoded.kept = groups.kept();
+  decoded.dropped = groups.dropped;
+  return real_value(decoded, k, d, result);
 }
 
 }  // namespace convert

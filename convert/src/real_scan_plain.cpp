@@ -3,10 +3,9 @@
 // plain: leading blanks, a sign, at most sixteen bytes of digits and point
 // (fifteen digits at most), and perhaps an exponent of one to three digits
 // after a letter or a bare sign, ending the text. For such a field M is the
-// integer of its digits, exact in a double, and when the scaling exponent
-// lies where no range check can trigger, the steps of the general scan
-// reduce to one multiplication by a row of the table and the narrowing
-// (real_scan_steps.h), with the same bits as a result. The plain path reads
+// integer of its digits, exact in a double as the general scan's groups
+// make it, and the path decodes the field into the same decoded form, whose
+// value real_value.h gives. The plain path reads
 // the text as 8-byte words (text_words.h): the first gives the blanks and
 // the sign, the last the exponent part, read backwards, and so where the
 // mantissa ends; a mantissa of at most eight bytes is then one word, a
@@ -21,6 +20,7 @@
 #include "convert/real_scan.h"
 #include "real_scan_plain.h"
 #include "real_scan_steps.h"
+#include "real_value.h"
 #include "text_words.h"
 
 namespace convert {
@@ -45,15 +45,6 @@ std::uint64_t load_up_to8(const unsigned char* p, const unsigned char* end) {
 
 constexpr unsigned point_value = '.' ^ '0';
 
-// Bit 7 set in the bytes of v (digit values) that are not digits: plus 0x76
-// a byte reaches bit 7 from 10 up, and one from 0x80 up has it already.
-// Only a byte from 0x8A up carries into the next, which may then be marked
-// though it is a digit; the carrier is marked itself and is not the point.
-// So below a false mark there is always a true one other than the point,
-// and bytes from the start of a word with no mark, or with the point as
-// their only mark, are read exactly: the plain path asks no more.
-std::uint64_t non_digits(std::uint64_t v) { return ((v + bytes_of(0x76)) | v) & bytes_of(0x80); }
-
 int first_marked_byte(std::uint64_t marks) { return std::countr_zero(marks) >> 3; }
 
 // The integer of the first n (1 to 8) digit values of v: they move to the
@@ -65,11 +56,6 @@ std::uint32_t digits_value(std::uint64_t v, int n) {
 }
 
 constexpr int max_plain_digits = 15;
-// With e from here, the decade e + kept (kept at least 1) needs no check
-// from below, and 10^e is in the table.
-constexpr int plain_min_scale = min_decade - 1;
-static_assert(plain_min_scale >= pow10_first);
-static_assert(max_decade - 1 <= pow10_last);
 
 // The first marked byte of the two words, low first; 16 when none is.
 int first_mark(std::uint64_t low_marks, std::uint64_t high_marks) {
@@ -95,18 +81,18 @@ void close_gap(std::uint64_t* low, std::uint64_t* high, int i) {
 }
 
 // The mantissa of a plain field: its integer (all digits, the point left
-// out), its digits and the digits after the point (d without it).
+// out), its digits and the digits after the point (no_point without one).
 struct plain_mantissa {
   std::uint64_t m;
   int count;
-  std::int64_t fraction;
+  std::int64_t after_point;
 };
 
 // A mantissa of nine to sixteen bytes from p, read over two words: digits
 // with at most one point among them, and nothing else. Sixteen digits could
 // pass 2^53 and are left to the general scan; fifteen make an exact double.
 // False when the bytes are not such a mantissa.
-bool two_word_mantissa(const unsigned char* p, int length, const unsigned char* end, unsigned d,
+bool two_word_mantissa(const unsigned char* p, int length, const unsigned char* end,
                        plain_mantissa* out) {
   std::uint64_t low = digit_values(load_up_to8(p, end));
   std::uint64_t high = digit_values(load_up_to8(p + 8, end));
@@ -114,7 +100,7 @@ bool two_word_mantissa(const unsigned char* p, int length, const unsigned char* 
   std::uint64_t high_marks = non_digits(high);
   const int first = first_mark(low_marks, high_marks);
   int digits_end = first;
-  *out = plain_mantissa{0, first, d};
+  *out = plain_mantissa{0, first, no_point};
   if (first < length && byte_at(low, high, first) == point_value) {
     if (first < 8) {
       low_marks &= low_marks - 1;
@@ -123,7 +109,7 @@ bool two_word_mantissa(const unsigned char* p, int length, const unsigned char* 
     }
     digits_end = first_mark(low_marks, high_marks);
     out->count = digits_end - 1;
-    out->fraction = out->count - first;
+    out->after_point = out->count - first;
     close_gap(&low, &high, first);
   }
   if (digits_end != length || out->count > max_plain_digits) return false;
@@ -136,11 +122,11 @@ bool two_word_mantissa(const unsigned char* p, int length, const unsigned char* 
 // A mantissa of one to eight bytes, the first bytes of the word w: digits
 // with at most one point among them, and nothing else. False when the bytes
 // are not such a mantissa.
-bool one_word_mantissa(std::uint64_t w, int length, unsigned d, plain_mantissa* out) {
+bool one_word_mantissa(std::uint64_t w, int length, plain_mantissa* out) {
   const std::uint64_t v = digit_values(w);
   const std::uint64_t marks = non_digits(v) & (all_ones >> (8 * (8 - length)));
   if (marks == 0) {
-    *out = plain_mantissa{digits_value(v, length), length, d};
+    *out = plain_mantissa{digits_value(v, length), length, no_point};
     return true;
   }
   // One mark, the point, and a digit at least: the bytes above the point
@@ -168,10 +154,10 @@ std::uint32_t non_digits4(std::uint32_t w) {
 // the text, so that it is known as soon as that word is loaded: one to
 // three digits at the end, and before them a letter, a bare sign or a
 // letter and a sign. When the byte before the last digits is neither a
-// letter nor a sign the field has no exponent part (the exponent is then
-// -k) and its mantissa reaches the end. Stores the length of the part;
-// false for a letter or a sign that ends the text.
-bool plain_exponent(std::uint64_t last, int k, int* part_length, std::int64_t* exponent) {
+// letter nor a sign the field has no exponent part and its mantissa reaches
+// the end. Stores the length of the part and the exponent in the decoded
+// form; false for a letter or a sign that ends the text.
+bool plain_exponent(std::uint64_t last, int* part_length, decoded_real* out) {
   const auto last4 = static_cast<std::uint32_t>(last >> 32);
   // Eight times the digits at the end, counted up to three: with the bytes
   // in reverse order the first mark is that of the byte before the digits,
@@ -187,7 +173,7 @@ bool plain_exponent(std::uint64_t last, int k, int* part_length, std::int64_t* e
   const int lead = sign + is_exponent_letter(sign ? (rest >> 48) & 0xFF : before);
   if (lead == 0) {
     *part_length = 0;
-    *exponent = -static_cast<std::int64_t>(k);
+    out->form = exponent_form::none;
     return true;
   }
   if (digit_bits == 0) return false;
@@ -197,7 +183,8 @@ bool plain_exponent(std::uint64_t last, int k, int* part_length, std::int64_t* e
   const std::uint32_t values = last4 & 0x0F0F0F00u & ~(~0u >> digit_bits);
   const std::uint32_t tens_units = (values * 0xA01u) >> 24;
   const auto magnitude = static_cast<std::int64_t>(((values >> 8) & 0xFF) * 100 + tens_units);
-  *exponent = before == '-' ? -magnitude : magnitude;
+  out->form = exponent_form::written;
+  out->exponent = before == '-' ? -magnitude : magnitude;
   *part_length = static_cast<int>(digit_bits >> 3) + lead;
   return true;
 }
@@ -210,33 +197,33 @@ bool scan_plain(const unsigned char* p, const unsigned char* end, int k, unsigne
   const int blanks = first_marked_byte(first_word ^ bytes_of(' '));
   if (blanks == 8) return false;
   const unsigned sign = (first_word >> (8 * blanks)) & 0xFF;
-  const bool negative = sign == '-';
   const int start = blanks + is_sign(sign);
 
+  decoded_real decoded{};
+  decoded.negative = sign == '-';
   int exponent_length;
-  std::int64_t exponent;
-  if (!plain_exponent(load8(end - 8), k, &exponent_length, &exponent)) return false;
+  if (!plain_exponent(load8(end - 8), &exponent_length, &decoded)) return false;
   const auto length = end - p - start - exponent_length;
   if (length < 1 || length > 16) return false;
 
   plain_mantissa mantissa;
   if (length <= 8) {
-    if (!one_word_mantissa(load_up_to8(p + start, end), static_cast<int>(length), d, &mantissa)) {
+    if (!one_word_mantissa(load_up_to8(p + start, end), static_cast<int>(length), &mantissa)) {
       return false;
     }
-  } else if (!two_word_mantissa(p + start, static_cast<int>(length), end, d, &mantissa)) {
+  } else if (!two_word_mantissa(p + start, static_cast<int>(length), end, &mantissa)) {
     return false;
   }
   if (mantissa.count == 0) return false;
 
-  // The decade e + kept then lies within the range that needs no check. A
-  // zero M gives a zero of the field's sign through the narrowing.
-  const std::int64_t e = exponent - mantissa.fraction;
-  if (e < plain_min_scale || e + mantissa.count > max_decade) return false;
+  decoded.significant = mantissa.m != 0;
   // M is below 10^15, well inside the signed 64-bit range, and so exact
   // as a double.
-  const double mantissa_value = static_cast<double>(static_cast<std::int64_t>(mantissa.m));
-  *status = narrow(mantissa_value * pow10_nearest(static_cast<int>(e)), negative, result);
+  decoded.significand = static_cast<double>(static_cast<std::int64_t>(mantissa.m));
+  decoded.kept = decimal_width(mantissa.m);
+  decoded.digits = mantissa.count;
+  decoded.after_point = mantissa.after_point;
+  *status = real_value(decoded, k, d, result);
   return true;
 }
 

@@ -1,7 +1,8 @@
-// The steps that the general real scan and its plain-field path share: the
-// bounds of the decimal range, the product M x P(e) with the tabulated
-// powers of ten, the narrowing of the double to single precision, the
-// results it stores, and the letters of an exponent part. Each double
+// The steps that every reader of real field text shares: the bounds of the
+// decimal range, the product M x P(e) with the tabulated powers of ten, the
+// narrowing of the double to single precision, the results it stores, and
+// the letters of an exponent part. The value rule that applies them is
+// real_value.h. Each double
 // operation here rounds once, to double: no wider intermediates, no fused
 // multiply-add, no relaxed math. The checks below stop a build with wider
 // intermediates or fast-math; fused multiply-add is kept out by the build,

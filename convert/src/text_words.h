@@ -28,6 +28,18 @@ inline std::uint64_t load8(const unsigned char* p) {
 // byte something from 10 up.
 inline std::uint64_t digit_values(std::uint64_t w) { return w ^ bytes_of('0'); }
 
+// Bit 7 set in the bytes of v (digit values) that are not digits: plus 0x76
+// a byte reaches bit 7 from 10 up, and one from 0x80 up has it already.
+// Only a byte from 0x8A up carries into the next, which may then be marked
+// though it is a digit; the carrier is marked itself and is not the point.
+// So the result is 0 exactly when all eight are digits, below a false mark
+// there is always a true one other than the point, and bytes from the start
+// of a word with no mark, or with the point as their only mark, are read
+// exactly.
+inline std::uint64_t non_digits(std::uint64_t v) {
+  return ((v + bytes_of(0x76)) | v) & bytes_of(0x80);
+}
+
 // The integer of the eight digit values of v, the last in the top byte:
 // neighbours combine in pairs, pairs in fours, fours in eights.
 inline std::uint32_t digits_value(std::uint64_t v) {

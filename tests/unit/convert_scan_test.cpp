@@ -563,6 +563,27 @@ TEST(RealFieldScan, PlainPathAgreesWithTheGeneralScanOnLongMantissas) {
   }
 }
 
+// Plain fields whose value lies at or beyond the ends of the range: the
+// plain path decodes them and the shared rule makes the overflow, the zero
+// or the subnormal, counting only significant digits (leading zeros do not
+// move the value's decade). Each must agree with the general scan.
+TEST(RealFieldScan, PlainFieldsAtTheEndsOfTheRangeAgreeWithTheGeneralScan) {
+  const std::string texts[] = {
+      "    1.0E38", "    9.9E38", "    1.0E39", "   -1.0E39", "    3.4E38", "   3.41E38",
+      "  0.001E42", "  0.001E41", "00000001E38", "000000.1E40", "    1.0-45", "    1.0-46",
+      "    1.4-45", "    0.7-45", "   -7.0-46", " 0.00001-40", "     1E999", "    -1E-999",
+      "1234567890123E26", "0.00000000000001E52", "     1.2+37", "     1.2-37", "   12345678",
+      "  1.000000", "    0000000", "   -0.0E99", "   -0.0E-99", "  123456.E-50",
+  };
+  for (const std::string& text : texts) {
+    for (const int k : {-3, 0, 1, 40}) {
+      for (const unsigned d : {0u, 4u, 15u}) {
+        if (!agrees_with_the_general_scan(text, k, d)) return;
+      }
+    }
+  }
+}
+
 // The common 11-column field (` 1.234567+6`) is settled by one test of its
 // layout. Every byte of a few such fields replaced by each of the 256
 // values, under both blank modes and several k and d: texts one byte off
