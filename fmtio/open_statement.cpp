@@ -123,10 +123,10 @@ message_id connect_unit(const char* file, std::size_t file_length, open_status s
 
   set_connection_defaults(c);
   if (message_id err = settle_truncation(c); err != message_id::none) return err;
-  if (!ensure_capacity(c, static_cast<std::size_t>(c->buffer_size))) return runtime::msg::no_memory;
-  c->ahead_start = c->ahead_count = 0;
-  c->record_start = c->record_end = c->position = 0;
-  c->record_count = 0;
+  if (!ensure_capacity(c, c->initial_capacity)) return runtime::msg::no_memory;
+  c->in.ahead_start = c->in.ahead_count = 0;
+  c->in.record_start = c->in.record_end = c->in.position = 0;
+  c->out.count = 0;
   c->lines_read = 0;
   c->connected = true;
   runtime::arm_exit_handler(close_all_units);
@@ -143,12 +143,10 @@ error_number connect_by_default(connection* c, statement_kind kind) {
   return no_error;
 }
 
-error_number claim_and_connect(std::int32_t unit, statement_kind kind, statement_options options,
-                               connection** out) {
+error_number claim_and_connect(std::int32_t unit, statement_kind kind, connection** out) {
   connection* c = nullptr;
   if (message_id err = acquire_unit(unit, kind, &c); err != message_id::none)
     return fail_statement(after_failure::leave, err, c);
-  c->options = options;
   *out = c;
   if (!c->connected) {
     if (error_number err = connect_by_default(c, kind)) return err;
@@ -159,12 +157,10 @@ error_number claim_and_connect(std::int32_t unit, statement_kind kind, statement
   return no_error;
 }
 
-error_number open_unit(std::int32_t unit, std::string_view name, open_status status,
-                       statement_options options) {
+error_number open_unit(std::int32_t unit, std::string_view name, open_status status) {
   connection* c = nullptr;
   if (message_id err = acquire_unit(unit, statement_kind::open, &c); err != message_id::none)
     return fail_statement(after_failure::leave, err, c);
-  c->options = options;
   if (c->connected) {
     // Re-opening a connected unit closes it first.
     if (message_id err = close_unit(c); err != message_id::none)

@@ -116,16 +116,15 @@ void release_unit(connection* c) {
 }
 
 void set_connection_defaults(connection* c) {
-  // Blank handling comes from the statement that connects the unit.
-  c->blanks = c->options.blanks_ignored ? blank_mode::ignored : blank_mode::invalid;
-  // A record of 132 columns, one more for the record's end, one more for
-  // LIST carriage control.
-  constexpr std::int32_t record_columns = 132;
-  c->record_size = record_columns + 2;
+  // A record of 132 columns and one more for LIST carriage control; the
+  // record's end comes after the area.
+  constexpr std::size_t record_columns = 132;
+  c->record_area = record_columns + 1;
   c->list_width = 80;
-  // The buffer begins as one block, or one record when that is larger.
-  constexpr std::int32_t block_bytes = 8192;
-  c->buffer_size = block_bytes > c->record_size ? block_bytes : c->record_size;
+  // The buffer begins as one block, or one record and its end when that is
+  // larger.
+  constexpr std::size_t block_bytes = 8192;
+  c->initial_capacity = block_bytes > c->record_area + 1 ? block_bytes : c->record_area + 1;
 }
 
 bool ensure_capacity(connection* c, std::size_t n) {
@@ -147,27 +146,27 @@ void reset_unconnected(connection* c) {
   c->name_length = 0;
   c->name[0] = '\0';
   c->has_name = false;
-  c->ahead_count = 0;
+  c->in.ahead_count = 0;
   c->read_only = c->disk_file = c->truncate_pending = c->console_by_statement = false;
   c->device_kind = device::none;
 }
 
 bool give_back_read_ahead(connection* c) {
-  if (c->ahead_count == 0) return true;
+  if (c->in.ahead_count == 0) return true;
   // A terminal, a pipe or a device cannot move back: what it delivered
   // beyond the last record is gone for any other reader anyway. A file
   // whose kind the system cannot tell is taken for a disk file: its bytes
   // are not dropped unasked.
   const platform::file_kind kind = platform::file_type(c->handle);
   if (kind != platform::file_kind::disk && kind != platform::file_kind::unknown) {
-    c->ahead_count = 0;
+    c->in.ahead_count = 0;
     return true;
   }
-  if (!platform::seek_relative(c->handle, -static_cast<std::int64_t>(c->ahead_count))) {
+  if (!platform::seek_relative(c->handle, -static_cast<std::int64_t>(c->in.ahead_count))) {
     c->system_error = platform::last_error();
     return false;
   }
-  c->ahead_count = 0;
+  c->in.ahead_count = 0;
   return true;
 }
 
