@@ -126,6 +126,7 @@ message_id connect_unit(const char* file, std::size_t file_length, open_status s
   if (!ensure_capacity(c, c->initial_capacity)) return runtime::msg::no_memory;
   c->in.ahead_start = c->in.ahead_count = 0;
   c->in.record_start = c->in.record_end = c->in.position = 0;
+  c->in.read_mode_known = false;
   c->out.count = 0;
   c->lines_read = 0;
   c->connected = true;

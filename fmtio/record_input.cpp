@@ -143,15 +143,22 @@ record_status cut_record(connection* c, const byte_source& source, message_id* e
 }
 
 record_status next_input_record(connection* c, message_id* error) {
-  // Asked of the system only for a standard handle: this runs per record.
-  // A kind the system cannot tell is read a byte at a time, which takes
-  // nothing beyond the line.
-  const bool standard_input =
-      platform::is_standard_handle(c->handle) &&
-      c->handle == platform::standard_handle(platform::std_stream::input);
-  byte_source source{read_handle, c,
-                     standard_input && platform::file_type(c->handle) != platform::file_kind::character,
-                     standard_input, handle_is_line_console};
+  // Asked of the system once for the handle, and only for a standard one:
+  // whether it is standard input (a descriptor check), and its kind (a
+  // stat), since a standard input redirected from a file or a pipe is read
+  // a byte at a time. A kind the system cannot tell is read a byte at a
+  // time too, which takes nothing beyond the line.
+  input_record& in = c->in;
+  if (!in.read_mode_known || in.read_from != c->handle) {
+    in.standard_input = platform::is_standard_handle(c->handle) &&
+                        c->handle == platform::standard_handle(platform::std_stream::input);
+    in.single_byte =
+        in.standard_input && platform::file_type(c->handle) != platform::file_kind::character;
+    in.read_from = c->handle;
+    in.read_mode_known = true;
+  }
+  const byte_source source{read_handle, c, in.single_byte, in.standard_input,
+                           handle_is_line_console};
   return cut_record(c, source, error);
 }
 

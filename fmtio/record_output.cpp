@@ -13,7 +13,6 @@
 
 #include "fmtio/record_output.h"
 #include "runtime/catalogue.h"
-#include "runtime/io_gate.h"
 
 namespace fmtio {
 namespace {
@@ -72,12 +71,10 @@ void take_back(connection* c, const byte_sink& sink, std::size_t taken, std::siz
 
 bool write_handle(void* context, const char* bytes, std::size_t n, std::size_t* written,
                   platform::sys_error* code) {
-  auto* c = static_cast<connection*>(context);
-  // Cleared first: a write that fails to progress without a code of its
-  // own must not report a stale one.
-  platform::set_last_error(0);
-  const bool ok = platform::write(c->handle, bytes, n, written);
-  *code = platform::last_error();
+  // The system's code belongs to a write that failed; a write that went
+  // through has none, even if it took nothing (no stale code is reported).
+  const bool ok = platform::write(static_cast<connection*>(context)->handle, bytes, n, written);
+  *code = ok ? 0 : platform::last_error();
   return ok;
 }
 
@@ -149,8 +146,6 @@ message_id put_record(connection* c, const byte_sink& sink) {
 }
 
 message_id write_record(connection* c) {
-  // The run cannot end between the bytes of one record.
-  runtime::io_gate gate;
   const byte_sink handle{write_handle, end_handle_file, move_handle_back, c,
                          platform::is_standard_handle(c->handle)};
   return put_record(c, handle);

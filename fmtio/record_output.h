@@ -50,7 +50,8 @@ inline bool room_for(connection* c, std::size_t w) {
 // truncation or the write failed, the system code kept in the unit).
 message_id put_record(connection* c, const byte_sink& sink);
 
-// put_record over the unit's handle.
+// put_record over the unit's handle. The caller holds the I/O gate, so that
+// the run cannot end between the bytes of one record.
 message_id write_record(connection* c);
 
 }  // namespace fmtio

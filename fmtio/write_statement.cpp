@@ -146,8 +146,8 @@ struct list_output {
 }  // namespace
 
 // A statement whole in one call passes the I/O gate once, around its claim
-// and its record together; the passes within are the same thread's again
-// and cost no locked operation.
+// and its records together (the claim's own pass within is the same
+// thread's again and costs no locked operation).
 error_number write_formatted(std::int32_t unit, const format_item* program, output_items list) {
   const runtime::io_gate gate;
   return run_statement(unit, list, formatted_output{program});
