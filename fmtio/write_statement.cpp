@@ -18,10 +18,12 @@
 namespace fmtio {
 namespace {
 
-// Moves the record position past the w columns just written.
+// Moves the record position past the w columns just written. A record's
+// position only moves right (a skip or a field; no format item moves it
+// back), so the record reaches to the end of the latest field.
 void advance_written(connection* c, std::size_t w) {
   c->out.position += w;
-  if (c->out.position > c->out.length) c->out.length = c->out.position;
+  c->out.length = c->out.position;
 }
 
 // The item type that a field kind writes: the integer field an integer,
