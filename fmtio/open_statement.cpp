@@ -82,6 +82,7 @@ message_id connect_unit(const char* file, std::size_t file_length, open_status s
   if (message_id err = resolve_file_name(c, file, file_length, &r); err != message_id::none)
     return err;
 
+  platform::file_kind kind = platform::file_kind::unknown;
   {
     runtime::io_gate gate;
     if (r.open_needed) {
@@ -92,27 +93,35 @@ message_id connect_unit(const char* file, std::size_t file_length, open_status s
                                          : platform::creation::create_if_missing;
       platform::handle h = platform::invalid_handle;
       platform::sys_error code = platform::open_file(
-          c->name, c->name_length, platform::access::read_write, how, r.device, &h);
+          c->name, c->name_length, platform::access::read_write, how, r.device, &h, &kind);
       platform::error_class refusal = platform::classify(code);
       if (refusal == platform::error_class::access_denied ||
           refusal == platform::error_class::write_protected) {
         // Refused for writing: tried once more for reading; the unit may
         // not be written whether or not that succeeds.
         c->read_only = true;
-        code = platform::open_file(c->name, c->name_length, platform::access::read, how, r.device, &h);
+        code = platform::open_file(c->name, c->name_length, platform::access::read, how, r.device, &h,
+                                   &kind);
       }
       if (code != 0) return map_open_error(c, code);
       c->handle = h;
     }
-    // A closed standard stream is no file at all: nothing to learn, and its
-    // first transfer fails.
+    // The kind of file is learnt once, here, from the open where there was
+    // one (its own status query): it tells a disk file, and how standard
+    // input is read. A closed standard stream is no file at all: nothing
+    // to learn, and its first transfer fails.
     c->disk_file = false;
     if (c->handle != platform::invalid_handle) {
-      platform::set_last_error(0);
-      const platform::file_kind kind = platform::file_type(c->handle);
+      if (!r.open_needed) {
+        platform::set_last_error(0);
+        kind = platform::file_type(c->handle);
+      }
       if (kind == platform::file_kind::unknown) return refuse_undescribed(c);
       c->disk_file = kind == platform::file_kind::disk;
     }
+    c->in.connected_kind = kind;
+    c->in.connected_handle = c->handle;
+    c->in.read_mode_known = false;
     // Each connection holds its file as the share mode "others may read"
     // does. Between the units of this process that does not rest on the
     // system's locks, which some file systems lack: the same file under any
@@ -126,7 +135,6 @@ message_id connect_unit(const char* file, std::size_t file_length, open_status s
   if (!ensure_capacity(c, c->initial_capacity)) return runtime::msg::no_memory;
   c->in.ahead_start = c->in.ahead_count = 0;
   c->in.record_start = c->in.record_end = c->in.position = 0;
-  c->in.read_mode_known = false;
   c->out.count = 0;
   c->lines_read = 0;
   c->connected = true;

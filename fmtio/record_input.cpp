@@ -142,22 +142,32 @@ record_status cut_record(connection* c, const byte_source& source, message_id* e
   return record_status::record;
 }
 
-record_status next_input_record(connection* c, message_id* error) {
-  // Asked of the system once for the handle, and only for a standard one:
-  // whether it is standard input (a descriptor check), and its kind (a
-  // stat), since a standard input redirected from a file or a pipe is read
-  // a byte at a time. A kind the system cannot tell is read a byte at a
-  // time too, which takes nothing beyond the line.
+namespace {
+
+// Learns how the unit's handle is read, once for the handle. Whether it is
+// standard input is asked of the system only for a standard handle, and
+// its kind only for standard input whose handle is not the one the
+// connection learnt (a unit on the console name takes standard input for a
+// READ). A kind the system cannot tell is read a byte at a time, which
+// takes nothing beyond the line.
+void learn_read_mode(connection* c) {
   input_record& in = c->in;
-  if (!in.read_mode_known || in.read_from != c->handle) {
-    in.standard_input = platform::is_standard_handle(c->handle) &&
-                        c->handle == platform::standard_handle(platform::std_stream::input);
-    in.single_byte =
-        in.standard_input && platform::file_type(c->handle) != platform::file_kind::character;
-    in.read_from = c->handle;
-    in.read_mode_known = true;
-  }
-  const byte_source source{read_handle, c, in.single_byte, in.standard_input,
+  in.standard_input = platform::is_standard_handle(c->handle) &&
+                      c->handle == platform::standard_handle(platform::std_stream::input);
+  const platform::file_kind kind = !in.standard_input ? platform::file_kind::unknown
+                                   : c->handle == in.connected_handle
+                                       ? in.connected_kind
+                                       : platform::file_type(c->handle);
+  in.single_byte = in.standard_input && kind != platform::file_kind::character;
+  in.read_from = c->handle;
+  in.read_mode_known = true;
+}
+
+}  // namespace
+
+record_status next_input_record(connection* c, message_id* error) {
+  if (!c->in.read_mode_known || c->in.read_from != c->handle) learn_read_mode(c);
+  const byte_source source{read_handle, c, c->in.single_byte, c->in.standard_input,
                            handle_is_line_console};
   return cut_record(c, source, error);
 }

@@ -44,10 +44,14 @@ struct input_record {
   std::size_t record_end;
   std::size_t position;
   std::uint64_t skipped_past_end;  // columns skipped or read beyond the record end
-  // How the handle is read, asked of the system once for the handle that
-  // `read_from` names (a console unit's handle can change with the
-  // statement): whether it is standard input, and whether it is read a
-  // byte at a time. Not known until the first record after a connection.
+  // The kind of file the connection's handle reached, learnt when it was
+  // connected; a unit on the console name changes its handle with the
+  // statement, so the kind holds for `connected_handle` only.
+  platform::file_kind connected_kind;
+  platform::handle connected_handle;
+  // How the handle is read, learnt at its first record for the handle that
+  // `read_from` names: whether it is standard input, and whether it is read
+  // a byte at a time.
   bool read_mode_known;
   bool standard_input;
   bool single_byte;

@@ -67,25 +67,27 @@ enum class access { read, read_write };
 // What an open does when the file is missing: fail, or create it empty.
 enum class creation { must_exist, create_if_missing };
 
+// What a handle is connected to. other: a kind that matters to nobody here
+// (a block device, ...); unknown: the system could not tell (the query
+// failed; last_error says why), which is not the same as any kind.
+enum class file_kind { disk, character, pipe, other, unknown };
+file_kind file_type(handle h);
+
 // Opens name (length bytes, NUL-terminated after them) with the given
 // access and share mode "others may read", creating the file when it is
 // missing only as `how` asks; the file is positioned at its start and
 // nothing is truncated. A name with a NUL byte inside is refused as an
 // invalid name. `device` says that name is a device name (already cut at its
 // dot: "NUL", "PRN", "COM1", "CONIN$", ...), which the backend maps to its
-// own device. Returns 0 and the handle, or the system error code.
+// own device. Returns 0 and the handle with the kind of file it reached (as
+// file_type tells it, learnt by the open itself where the open asks anyway),
+// or the system error code.
 sys_error open_file(const char* name, std::size_t length, access acc, creation how, bool device,
-                    handle* out);
+                    handle* out, file_kind* kind);
 
 // Opens (creating if missing) a file for appending text, for log files and
 // the redirected error stream. Returns 0 and the handle, or the error code.
 sys_error open_append(const char* name, handle* out);
-
-// What a handle is connected to. other: a kind that matters to nobody here
-// (a block device, ...); unknown: the system could not tell (the query
-// failed; last_error says why), which is not the same as any kind.
-enum class file_kind { disk, character, pipe, other, unknown };
-file_kind file_type(handle h);
 
 // Where the writes to a handle go: at its position, or each at the end of
 // the file whatever the position (POSIX O_APPEND; on Windows a handle that

@@ -59,6 +59,14 @@ bool keeps_parent_step(char* path, std::size_t w) {
   return lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// The kind of file that a status describes, as file_type tells it.
+file_kind kind_of(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return file_kind::disk;
+  if (S_ISCHR(st.st_mode)) return file_kind::character;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return file_kind::pipe;
+  return file_kind::other;
+}
+
 }  // namespace
 
 handle standard_handle(std_stream which) {
@@ -128,7 +136,7 @@ bool system_message(sys_error code, char* buf, std::size_t size) {
 }
 
 sys_error open_file(const char* name, std::size_t length, access acc, creation how, bool device,
-                    handle* out) {
+                    handle* out, file_kind* kind) {
   *out = invalid_handle;
   if (std::memchr(name, '\0', length) != nullptr) return invalid_name_code;
   const char* path = name;
@@ -180,6 +188,7 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
     return sharing_violation_code;
   }
   *out = fd;
+  *kind = kind_of(st);
   return 0;
 }
 
@@ -196,10 +205,7 @@ sys_error open_append(const char* name, handle* out) {
 file_kind file_type(handle h) {
   struct stat st {};
   if (fstat(static_cast<int>(h), &st) != 0) return file_kind::unknown;
-  if (S_ISREG(st.st_mode)) return file_kind::disk;
-  if (S_ISCHR(st.st_mode)) return file_kind::character;
-  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return file_kind::pipe;
-  return file_kind::other;
+  return kind_of(st);
 }
 
 write_mode write_mode_of(handle h) {

@@ -110,7 +110,7 @@ bool system_message(sys_error code, char* buf, std::size_t size) {
 }
 
 sys_error open_file(const char* name, std::size_t length, access acc, creation how, bool device,
-                    handle* out) {
+                    handle* out, file_kind* kind) {
   *out = invalid_handle;
   // The system would see only the part before the NUL and open another file.
   if (std::memchr(name, '\0', length) != nullptr) return ERROR_INVALID_NAME;
@@ -126,6 +126,9 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
   // behind; the open succeeded all the same.
   SetLastError(ERROR_SUCCESS);
   *out = from_handle(h);
+  // The open tells nothing of the kind: it is asked here, and a kind the
+  // system cannot tell keeps its error code for the caller.
+  *kind = file_type(*out);
   return 0;
 }
 
