@@ -82,7 +82,7 @@ message_id connect_unit(const char* file, std::size_t file_length, open_status s
   if (message_id err = resolve_file_name(c, file, file_length, &r); err != message_id::none)
     return err;
 
-  platform::file_kind kind = platform::file_kind::unknown;
+  platform::opened_file reached{platform::file_kind::unknown, {0, 0, false}};
   {
     runtime::io_gate gate;
     if (r.open_needed) {
@@ -93,7 +93,7 @@ message_id connect_unit(const char* file, std::size_t file_length, open_status s
                                          : platform::creation::create_if_missing;
       platform::handle h = platform::invalid_handle;
       platform::sys_error code = platform::open_file(
-          c->name, c->name_length, platform::access::read_write, how, r.device, &h, &kind);
+          c->name, c->name_length, platform::access::read_write, how, r.device, &h, &reached);
       platform::error_class refusal = platform::classify(code);
       if (refusal == platform::error_class::access_denied ||
           refusal == platform::error_class::write_protected) {
@@ -101,11 +101,12 @@ message_id connect_unit(const char* file, std::size_t file_length, open_status s
         // not be written whether or not that succeeds.
         c->read_only = true;
         code = platform::open_file(c->name, c->name_length, platform::access::read, how, r.device, &h,
-                                   &kind);
+                                   &reached);
       }
       if (code != 0) return map_open_error(c, code);
       c->handle = h;
     }
+    c->identity = reached.identity;
     // The kind of file is learnt once, here, from the open where there was
     // one (its own status query): it tells a disk file, and how standard
     // input is read. A closed standard stream is no file at all: nothing
@@ -114,19 +115,19 @@ message_id connect_unit(const char* file, std::size_t file_length, open_status s
     if (c->handle != platform::invalid_handle) {
       if (!r.open_needed) {
         platform::set_last_error(0);
-        kind = platform::file_type(c->handle);
+        reached.kind = platform::file_type(c->handle);
       }
-      if (kind == platform::file_kind::unknown) return refuse_undescribed(c);
-      c->disk_file = kind == platform::file_kind::disk;
+      if (reached.kind == platform::file_kind::unknown) return refuse_undescribed(c);
+      c->disk_file = reached.kind == platform::file_kind::disk;
     }
-    c->in.connected_kind = kind;
+    c->in.connected_kind = reached.kind;
     c->in.connected_handle = c->handle;
     c->in.read_mode_known = false;
     // Each connection holds its file as the share mode "others may read"
     // does. Between the units of this process that does not rest on the
     // system's locks, which some file systems lack: the same file under any
     // name is refused here wherever the share mode refuses it.
-    if (r.open_needed && c->disk_file && file_held_by_another_unit(c, c->handle))
+    if (r.open_needed && c->disk_file && file_held_by_another_unit(c))
       return map_open_error(c, platform::sharing_violation_error());
   }
 

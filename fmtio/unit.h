@@ -80,6 +80,7 @@ struct connection {
   std::size_t name_length;
   bool has_name;
   platform::handle handle;
+  platform::file_identity identity;  // of the file that the unit's own handle reached
   bool read_only;
   bool disk_file;
   bool truncate_pending;
@@ -133,11 +134,12 @@ error_number claim_and_connect(std::int32_t unit, statement_kind kind, connectio
 // (the system code kept in the unit).
 bool give_back_read_ahead(connection* c);
 
-// Whether another connected unit holds the file that h is open on against
-// c, through a handle of its own (standard handles are not the units' own),
-// as the share mode "others may read" holds it: one of the two may write.
-// Two connections that both only read share the file.
-bool file_held_by_another_unit(const connection* c, platform::handle h);
+// Whether another connected unit holds the file that c's own handle is open
+// on against c, through a handle of its own (standard handles are not the
+// units' own), as the share mode "others may read" holds it: one of the two
+// may write. Two connections that both only read share the file. The files
+// are told apart by the identities their opens learnt.
+bool file_held_by_another_unit(const connection* c);
 
 // Closes one unit with the default disposition; message_id::none or the
 // close error (28).

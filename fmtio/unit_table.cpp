@@ -99,13 +99,13 @@ void pick_console_handle(connection* c, statement_kind kind) {
     c->handle = platform::standard_handle(platform::std_stream::output);
 }
 
-bool file_held_by_another_unit(const connection* c, platform::handle h) {
+bool file_held_by_another_unit(const connection* c) {
   for (int i = 0; i < table_count; ++i) {
     const connection* other = table[i];
     if (other == c || !other->connected || other->handle == platform::invalid_handle ||
         platform::is_standard_handle(other->handle) || (c->read_only && other->read_only))
       continue;
-    if (platform::same_file(other->handle, h)) return true;
+    if (platform::same_file(other->identity, c->identity)) return true;
   }
   return false;
 }

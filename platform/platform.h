@@ -73,17 +73,35 @@ enum class creation { must_exist, create_if_missing };
 enum class file_kind { disk, character, pipe, other, unknown };
 file_kind file_type(handle h);
 
+// Which file a handle reaches: the same file on the same device, however it
+// was named, has the same identity. known is false when the system could
+// not tell; such an identity is the same as none.
+struct file_identity {
+  std::uint64_t device;
+  std::uint64_t file;
+  bool known;
+};
+inline bool same_file(const file_identity& a, const file_identity& b) {
+  return a.known && b.known && a.device == b.device && a.file == b.file;
+}
+
+// What an open learnt of the file it reached, where the open asks the
+// system anyway: its kind (as file_type tells it) and its identity.
+struct opened_file {
+  file_kind kind;
+  file_identity identity;
+};
+
 // Opens name (length bytes, NUL-terminated after them) with the given
 // access and share mode "others may read", creating the file when it is
 // missing only as `how` asks; the file is positioned at its start and
 // nothing is truncated. A name with a NUL byte inside is refused as an
 // invalid name. `device` says that name is a device name (already cut at its
 // dot: "NUL", "PRN", "COM1", "CONIN$", ...), which the backend maps to its
-// own device. Returns 0 and the handle with the kind of file it reached (as
-// file_type tells it, learnt by the open itself where the open asks anyway),
-// or the system error code.
+// own device. Returns 0 and the handle with what the open learnt of the
+// file it reached, or the system error code.
 sys_error open_file(const char* name, std::size_t length, access acc, creation how, bool device,
-                    handle* out, file_kind* kind);
+                    handle* out, opened_file* reached);
 
 // Opens (creating if missing) a file for appending text, for log files and
 // the redirected error stream. Returns 0 and the handle, or the error code.
@@ -96,9 +114,6 @@ sys_error open_append(const char* name, handle* out);
 enum class write_mode { at_position, at_end, unknown };
 write_mode write_mode_of(handle h);
 
-// Whether two handles are connections to the same file (the same file on
-// the same device), however it was named.
-bool same_file(handle a, handle b);
 
 // The platform's code for an open refused because another connection holds
 // the file against it.

@@ -136,7 +136,7 @@ bool system_message(sys_error code, char* buf, std::size_t size) {
 }
 
 sys_error open_file(const char* name, std::size_t length, access acc, creation how, bool device,
-                    handle* out, file_kind* kind) {
+                    handle* out, opened_file* reached) {
   *out = invalid_handle;
   if (std::memchr(name, '\0', length) != nullptr) return invalid_name_code;
   const char* path = name;
@@ -188,7 +188,9 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
     return sharing_violation_code;
   }
   *out = fd;
-  *kind = kind_of(st);
+  reached->kind = kind_of(st);
+  reached->identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                       true};
   return 0;
 }
 
@@ -212,13 +214,6 @@ write_mode write_mode_of(handle h) {
   const int flags = fcntl(static_cast<int>(h), F_GETFL);
   if (flags == -1) return write_mode::unknown;
   return (flags & O_APPEND) != 0 ? write_mode::at_end : write_mode::at_position;
-}
-
-bool same_file(handle a, handle b) {
-  struct stat sa {};
-  struct stat sb {};
-  return fstat(static_cast<int>(a), &sa) == 0 && fstat(static_cast<int>(b), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 sys_error sharing_violation_error() { return sharing_violation_code; }

@@ -110,7 +110,7 @@ bool system_message(sys_error code, char* buf, std::size_t size) {
 }
 
 sys_error open_file(const char* name, std::size_t length, access acc, creation how, bool device,
-                    handle* out, file_kind* kind) {
+                    handle* out, opened_file* reached) {
   *out = invalid_handle;
   // The system would see only the part before the NUL and open another file.
   if (std::memchr(name, '\0', length) != nullptr) return ERROR_INVALID_NAME;
@@ -126,9 +126,16 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
   // behind; the open succeeded all the same.
   SetLastError(ERROR_SUCCESS);
   *out = from_handle(h);
-  // The open tells nothing of the kind: it is asked here, and a kind the
-  // system cannot tell keeps its error code for the caller.
-  *kind = file_type(*out);
+  // The open tells nothing of the file: its identity and its kind are asked
+  // here, the kind last, so that a kind the system cannot tell keeps its
+  // error code for the caller.
+  BY_HANDLE_FILE_INFORMATION info{};
+  reached->identity = {0, 0, false};
+  if (GetFileInformationByHandle(h, &info))
+    reached->identity = {info.dwVolumeSerialNumber,
+                         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                         true};
+  reached->kind = file_type(*out);
   return 0;
 }
 
@@ -190,14 +197,6 @@ write_mode write_mode_of(handle h) {
   }
   const bool appends = (access & FILE_APPEND_DATA) != 0 && (access & FILE_WRITE_DATA) == 0;
   return appends ? write_mode::at_end : write_mode::at_position;
-}
-
-bool same_file(handle a, handle b) {
-  BY_HANDLE_FILE_INFORMATION ia{};
-  BY_HANDLE_FILE_INFORMATION ib{};
-  return GetFileInformationByHandle(as_handle(a), &ia) && GetFileInformationByHandle(as_handle(b), &ib) &&
-         ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-         ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
 sys_error sharing_violation_error() { return ERROR_SHARING_VIOLATION; }
