@@ -144,16 +144,14 @@ record_status cut_record(connection* c, const byte_source& source, message_id* e
 
 namespace {
 
-// Learns how the unit's handle is read, once for the handle. Whether it is
-// standard input is asked of the system only for a standard handle, and
-// its kind only for standard input whose handle is not the one the
-// connection learnt (a unit on the console name takes standard input for a
-// READ). A kind the system cannot tell is read a byte at a time, which
-// takes nothing beyond the line.
+// Learns how the unit's handle is read, once for the handle. Its kind is
+// asked of the system only for standard input whose handle is not the one
+// the connection learnt (a unit on the console name takes standard input
+// for a READ). A kind the system cannot tell is read a byte at a time,
+// which takes nothing beyond the line.
 void learn_read_mode(connection* c) {
   input_record& in = c->in;
-  in.standard_input = platform::is_standard_handle(c->handle) &&
-                      c->handle == platform::standard_handle(platform::std_stream::input);
+  in.standard_input = platform::is_standard_stream(c->handle, platform::std_stream::input);
   const platform::file_kind kind = !in.standard_input ? platform::file_kind::unknown
                                    : c->handle == in.connected_handle
                                        ? in.connected_kind

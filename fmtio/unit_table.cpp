@@ -172,11 +172,8 @@ bool give_back_read_ahead(connection* c) {
 
 message_id close_unit(connection* c) {
   message_id result = message_id::none;
-  // Which handle is standard input is asked of the system only for a
-  // standard handle: a unit's own file never is.
   const bool on_standard_input =
-      platform::is_standard_handle(c->handle) &&
-      c->handle == platform::standard_handle(platform::std_stream::input);
+      platform::is_standard_stream(c->handle, platform::std_stream::input);
   if (holds_own_handle(c)) {
     if (!platform::close(c->handle)) {
       c->system_error = platform::last_error();

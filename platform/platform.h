@@ -22,6 +22,9 @@ enum class std_stream { input, output, error };
 // The process's standard handle, or invalid_handle when it is closed.
 handle standard_handle(std_stream which);
 bool is_standard_handle(handle h);
+// Whether h is the standard handle `which`, as standard_handle gives it
+// while it is open; the system is asked nothing (no descriptor check).
+bool is_standard_stream(handle h, std_stream which);
 
 // Whether h can be a handle that is open at all: neither invalid_handle nor
 // a value that the platform never gives an open file (the null handle on

@@ -67,12 +67,21 @@ file_kind kind_of(const struct stat& st) {
   return file_kind::other;
 }
 
+int descriptor_of(std_stream which) {
+  return which == std_stream::input ? 0 : which == std_stream::output ? 1 : 2;
+}
+
 }  // namespace
 
+// The descriptor check tells a closed standard stream.
 handle standard_handle(std_stream which) {
-  int fd = which == std_stream::input ? 0 : which == std_stream::output ? 1 : 2;
+  const int fd = descriptor_of(which);
   return fcntl(fd, F_GETFD) == -1 ? invalid_handle : fd;
 }
+
+// No file of the run-time's own is ever given a standard descriptor
+// (dup_above_standard), so the number alone tells.
+bool is_standard_stream(handle h, std_stream which) { return h == descriptor_of(which); }
 
 bool is_standard_handle(handle h) { return h >= 0 && h <= 2; }
 bool is_valid_handle(handle h) { return h >= 0; }

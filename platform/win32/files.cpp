@@ -51,6 +51,10 @@ handle standard_handle(std_stream which) {
 
 bool is_valid_handle(handle h) { return h != invalid_handle && h != 0; }
 
+bool is_standard_stream(handle h, std_stream which) {
+  return is_valid_handle(h) && from_handle(GetStdHandle(standard_ids[static_cast<int>(which)])) == h;
+}
+
 bool is_standard_handle(handle h) {
   if (!is_valid_handle(h)) return false;
   for (DWORD id : standard_ids)
