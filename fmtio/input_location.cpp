@@ -80,14 +80,14 @@ void tell_field_location(const connection* c, std::size_t start, const char* tex
                          std::size_t length) {
   if (!wanted()) return;
   line_text t;
-  const std::size_t first = start - c->record_start + 1;
+  const std::size_t first = start - c->in.record_start + 1;
   t << "relerr: where: line " << c->lines_read << ", ";
   if (length <= 1)
     t << "column " << std::uint64_t{first};
   else
     t << "columns " << std::uint64_t{first} << "-" << std::uint64_t{first + length - 1};
-  if (start + length > c->record_end)
-    t << " (the line ends after column " << std::uint64_t{c->record_end - c->record_start} << ")";
+  if (start + length > c->in.record_end)
+    t << " (the line ends after column " << std::uint64_t{c->in.record_end - c->in.record_start} << ")";
   t << ": ";
   t.add_quoted(text, length);
   t.attach();
