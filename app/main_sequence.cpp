@@ -27,7 +27,8 @@
 namespace app {
 namespace {
 
-using fmtio::item;
+using fmtio::input_item;
+using fmtio::output_item;
 using fmtio::mark;
 
 point_array energy;
@@ -53,14 +54,13 @@ void extend_or_end_run(point_array& a, std::int64_t count) {
   if (!a.extend_to(static_cast<std::size_t>(count))) runtime::issue_diagnostic(runtime::msg::no_memory, 0);
 }
 
-void prompt(fmtio::statement_context& ctx, const char* text, std::int32_t length) {
-  const item it = item::write_chars(text, length);
-  ctx.clear();
-  fmtio::write_list_directed(ctx, fmtio::console_output_unit, {&it, 1}, mark::end_of_list);
+void prompt(const char* text, std::int32_t length) {
+  const output_item it = output_item::write_chars(text, length);
+  fmtio::write_list_directed(fmtio::console_output_unit, {&it, 1});
 }
 
 void read_name(fmtio::statement_context& ctx) {
-  const item it = item::read_chars(file_name, sizeof file_name);
+  const input_item it = input_item::read_chars(file_name, sizeof file_name);
   ctx.clear();
   fmtio::announce_read({fmtio::read_purpose::role::items, 0, 1, 0});
   fmtio::read_formatted(ctx, fmtio::console_input_unit, name_format, {&it, 1}, mark::end_of_list);
@@ -88,7 +88,7 @@ void read_table(fmtio::statement_context& ctx, int table, std::int64_t n, point_
   ctx.clear();
   fmtio::announce_read(fmtio::table_read(table, n));
   fmtio::read_formatted(ctx, input_file_unit, pairs_format, {}, mark::more_items);
-  item group[2 * points_per_call];
+  input_item group[2 * points_per_call];
   for (std::int64_t first = 1; first <= n; first += points_per_call) {
     const std::int64_t last = n - first < points_per_call ? n : first + points_per_call - 1;
     // Both columns reach the group's last point before any address in the
@@ -99,12 +99,12 @@ void read_table(fmtio::statement_context& ctx, int table, std::int64_t n, point_
     float* const v = &second[static_cast<std::size_t>(first - 1)];
     std::size_t count = 0;
     for (std::int64_t i = 0; i <= last - first; ++i) {
-      group[count++] = item::read_real(e[i]);
-      group[count++] = item::read_real(v[i]);
+      group[count++] = input_item::read_real(e[i]);
+      group[count++] = input_item::read_real(v[i]);
     }
-    fmtio::read_formatted_more(ctx, {group, count}, mark::more_items);
+    fmtio::read_more(ctx, {group, count}, mark::more_items);
   }
-  fmtio::read_formatted_more(ctx, {}, mark::end_of_list);
+  fmtio::read_more(ctx, {}, mark::end_of_list);
 }
 
 }  // namespace
@@ -116,16 +116,16 @@ void main_sequence() {
   // console event) is kept apart by the unit claims and the I/O gate.
 
   fmtio::statement_context ctx;
-  prompt(ctx, input_prompt, sizeof input_prompt - 1);
+  prompt(input_prompt, sizeof input_prompt - 1);
   read_name(ctx);
   open_named_file(input_file_unit, fmtio::open_status::old);
-  prompt(ctx, output_prompt, sizeof output_prompt - 1);
+  prompt(output_prompt, sizeof output_prompt - 1);
   read_name(ctx);
   open_named_file(output_file_unit, fmtio::open_status::unknown);
 
   skip_record(ctx);
   {
-    const item it = item::read_integer(point_count);
+    const input_item it = input_item::read_integer(point_count);
     ctx.clear();
     fmtio::announce_read({fmtio::read_purpose::role::count, 0, 1, 0});
     fmtio::read_formatted(ctx, input_file_unit, count_in_format, {&it, 1}, mark::end_of_list);
@@ -149,22 +149,20 @@ void main_sequence() {
   }
 
   {
-    const item it = item::write_integer(point_count);
-    ctx.clear();
-    fmtio::write_formatted(ctx, output_file_unit, count_out_format, {&it, 1}, mark::end_of_list);
+    const output_item it = output_item::write_integer(point_count);
+    fmtio::write_formatted(output_file_unit, count_out_format, {&it, 1});
   }
   {
-    const item it = item::write_chars(table_header, sizeof table_header - 1);
-    ctx.clear();
-    fmtio::write_formatted(ctx, output_file_unit, name_format, {&it, 1}, mark::end_of_list);
+    const output_item it = output_item::write_chars(table_header, sizeof table_header - 1);
+    fmtio::write_formatted(output_file_unit, name_format, {&it, 1});
   }
   for (std::int64_t i = 1; i <= n; ++i) {
     const std::size_t at = static_cast<std::size_t>(i - 1);
     // The four items of a row in one call, the statement whole in it.
-    const item row[] = {item::write_real(energy[at]), item::write_real(sigma[at]),
-                        item::write_real(sigma_error[at]), item::write_real(rel_error[at])};
-    ctx.clear();
-    fmtio::write_formatted(ctx, output_file_unit, row_format, row, mark::end_of_list);
+    const output_item row[] = {output_item::write_real(energy[at]), output_item::write_real(sigma[at]),
+                               output_item::write_real(sigma_error[at]),
+                               output_item::write_real(rel_error[at])};
+    fmtio::write_formatted(output_file_unit, row_format, row);
   }
 
   // With the column check on, fields that look shifted or cut are reported

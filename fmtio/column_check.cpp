@@ -201,11 +201,11 @@ void check_table_line(const connection* c, bool more_fields_in_line) {
   if (w.purpose.what != read_purpose::role::table || w.lines_read == w.lines_before_statement ||
       !c->format.step)
     return;
-  table_line l{c->buffer + c->record_start, c->record_end - c->record_start,
+  table_line l{c->buffer + c->in.record_start, c->in.record_end - c->in.record_start,
                c->format.step->f.width, w.lines_read};
   if (l.width == 0) return;
-  const std::size_t read = c->position - c->record_start + c->skipped_past_end;
-  if (const void* comma = std::memchr(l.text, ',', c->position - c->record_start)) {
+  const std::size_t read = c->in.position - c->in.record_start + c->in.skipped_past_end;
+  if (const void* comma = std::memchr(l.text, ',', c->in.position - c->in.record_start)) {
     const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(comma) - l.text);
     keep(l, at - at % l.width, symptom::comma);
     return;

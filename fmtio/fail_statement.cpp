@@ -1,7 +1,5 @@
 // The end of a failed input/output statement: the unit's name copied for the
-// message, the output conversion error passed over silently where the
-// statement asked for that, the system's own text for a saved system error
-// code, the unit treated as the failure says, and the diagnostic with the
+// message, the system's own text for a saved system error code, the unit treated as the failure says, and the diagnostic with the
 // unit number and the name as its two inserts (never as part of the format
 // text). A severe failure that is no ending of its own (a close failing
 // while a failed run ends) writes nothing.
@@ -40,11 +38,6 @@ error_number fail_statement(after_failure then, message_id id, connection* c) {
   }
   const std::int32_t unit = c ? c->unit : 0;
 
-  if (id == runtime::msg::output_conversion && c && c->options.overflow_without_message) {
-    c->system_error = 0;
-    if (then == after_failure::release) release_unit(c);
-    return runtime::number_of(id);
-  }
   if (!runtime::failure_is_reported(id)) {
     if (c) {
       c->system_error = 0;
@@ -59,6 +52,12 @@ error_number fail_statement(after_failure then, message_id id, connection* c) {
   if (c) apply(then, c);
   runtime::issue_diagnostic(id, 2, static_cast<int>(unit), name);
   return runtime::number_of(id);
+}
+
+error_number fail_statement(statement_context& ctx, message_id id) {
+  connection* c = ctx.claimed;
+  ctx.clear();
+  return fail_statement(after_failure::release, id, c);
 }
 
 }  // namespace fmtio

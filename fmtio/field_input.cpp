@@ -18,27 +18,27 @@
 namespace fmtio {
 
 void skip_right_input(connection* c, std::uint64_t n) {
-  if (c->skipped_past_end > 0) {
-    c->skipped_past_end += n;
-  } else if (c->record_end - c->position >= n) {
-    c->position += n;
+  if (c->in.skipped_past_end > 0) {
+    c->in.skipped_past_end += n;
+  } else if (c->in.record_end - c->in.position >= n) {
+    c->in.position += n;
   } else {
-    c->skipped_past_end += n - (c->record_end - c->position);
-    c->position = c->record_end;
+    c->in.skipped_past_end += n - (c->in.record_end - c->in.position);
+    c->in.position = c->in.record_end;
   }
 }
 
 bool take_field(connection* c, std::uint32_t w, bool comma_ends, char* spare,
                 std::size_t spare_size, field_text* out) {
   out->heap = nullptr;
-  const std::size_t start = c->position;
+  const std::size_t start = c->in.position;
   if (take_whole_field(c, w, comma_ends, &out->text)) {
     out->length = w;
     return true;
   }
   std::size_t count = 0;
   while (count < w) {
-    if (c->position == c->record_end) {
+    if (c->in.position == c->in.record_end) {
       // The characters taken, then blanks for every column beyond the end.
       char* copy = spare;
       if (w > spare_size) {
@@ -48,35 +48,35 @@ bool take_field(connection* c, std::uint32_t w, bool comma_ends, char* spare,
       }
       std::memcpy(copy, c->buffer + start, count);
       std::memset(copy + count, ' ', w - count);
-      c->skipped_past_end += w - count;
+      c->in.skipped_past_end += w - count;
       out->text = copy;
       out->length = w;
       return true;
     }
-    if (comma_ends && c->buffer[c->position] == ',') {
-      ++c->position;
+    if (comma_ends && c->buffer[c->in.position] == ',') {
+      ++c->in.position;
       break;
     }
     ++count;
-    ++c->position;
+    ++c->in.position;
   }
   out->text = c->buffer + start;
   out->length = count;
   return true;
 }
 
-message_id convert_field(const connection* c, const field& f, int scale, const char* text,
-                          std::size_t length, const item& it) {
+message_id convert_field(const field& f, int scale, const char* text, std::size_t length,
+                         const input_item& it) {
   convert::scan_status status = convert::scan_status::ok;
   switch (f.kind) {
     case format_kind::integer_field: {
       std::int32_t v = 0;
-      status = convert::scan_integer_field(text, length, scan_options(c), &v);
+      status = convert::scan_integer_field(text, length, scan_options, &v);
       *static_cast<std::int32_t*>(it.address) = status == convert::scan_status::ok ? v : 0;
       break;
     }
     case format_kind::exponent_field:
-      status = scan_real_item(c, f, scale, text, length, it);
+      status = scan_real_item(f, scale, text, length, it);
       break;
     default:
       // The item receives the field's bytes unchanged, control bytes too.

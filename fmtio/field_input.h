@@ -42,10 +42,10 @@ inline bool has_comma(const char* p, std::size_t n) {
 // end it, free of commas. Taken in place (*text), the position moved past
 // it; false, with nothing moved, for any other field.
 inline bool take_whole_field(connection* c, std::uint32_t w, bool comma_ends, const char** text) {
-  const std::size_t start = c->position;
-  if (c->record_end - start < w) return false;
+  const std::size_t start = c->in.position;
+  if (c->in.record_end - start < w) return false;
   if (comma_ends && (w < 8 || has_comma(c->buffer + start, w))) return false;
-  c->position = start + w;
+  c->in.position = start + w;
   *text = c->buffer + start;
   return true;
 }
@@ -67,7 +67,7 @@ bool take_field(connection* c, std::uint32_t w, bool comma_ends, char* spare,
 
 // Whether a field kind takes an item of this type: a character field any
 // item, an integer field the integer, an exponent field the real.
-inline bool field_takes(const field& f, const item& it) {
+inline bool field_takes(const field& f, const input_item& it) {
   switch (f.kind) {
     case format_kind::integer_field: return it.type == item_type::integer;
     case format_kind::exponent_field: return it.type == item_type::real;
@@ -75,19 +75,17 @@ inline bool field_takes(const field& f, const item& it) {
   }
 }
 
-// The blank handling of the unit as the scanners take it.
-inline std::uint32_t scan_options(const connection* c) {
-  return c->blanks == blank_mode::ignored ? convert::ignore_blanks : 0u;
-}
+// Blanks among the digits of a numeric field are passed over, on every unit.
+inline constexpr std::uint32_t scan_options = convert::ignore_blanks;
 
 // An exponent field's text into its real item; the scanner's result is kept
 // whether or not the scan succeeded. Returns the scanner's status (ok for
 // success).
-inline convert::scan_status scan_real_item(const connection* c, const field& f, int scale,
-                                           const char* text, std::size_t length, const item& it) {
+inline convert::scan_status scan_real_item(const field& f, int scale, const char* text,
+                                           std::size_t length, const input_item& it) {
   float v = 0.0f;
   const convert::scan_status status =
-      convert::scan_real_field(text, length, scale, f.digits, scan_options(c), &v);
+      convert::scan_real_field(text, length, scale, f.digits, scan_options, &v);
   *static_cast<float*>(it.address) = v;
   return status;
 }
@@ -99,27 +97,26 @@ inline convert::scan_status scan_real_item(const connection* c, const field& f, 
 // rule takes; any other field (short, ended by a comma, or simply invalid)
 // is left to take_field and convert_field, with nothing moved: true when
 // the field was taken, the position moved past it and the item stored.
-inline bool convert_in_place(connection* c, const field& f, int scale, const item& it) {
-  const std::size_t start = c->position;
-  if (c->record_end - start < f.width) return false;
+inline bool convert_in_place(connection* c, const field& f, int scale, const input_item& it) {
+  const std::size_t start = c->in.position;
+  if (c->in.record_end - start < f.width) return false;
   const char* text = c->buffer + start;
   if (f.kind == format_kind::exponent_field) {
-    if (scan_real_item(c, f, scale, text, f.width, it) != convert::scan_status::ok) return false;
+    if (scan_real_item(f, scale, text, f.width, it) != convert::scan_status::ok) return false;
   } else {
     std::int32_t v = 0;
-    if (convert::scan_integer_field(text, f.width, scan_options(c), &v) != convert::scan_status::ok)
+    if (convert::scan_integer_field(text, f.width, scan_options, &v) != convert::scan_status::ok)
       return false;
     *static_cast<std::int32_t*>(it.address) = v;
   }
-  c->position = start + f.width;
+  c->in.position = start + f.width;
   return true;
 }
 
-// Converts the field's text into the item by field kind, with the unit's
-// blank handling. Returns message_id::none or the input conversion error
+// Converts the field's text into the item by field kind. Returns message_id::none or the input conversion error
 // (64: invalid text or out of range; the item is then 0 for an integer and
 // the scanner's result for a real).
-message_id convert_field(const connection* c, const field& f, int scale, const char* text,
-                          std::size_t length, const item& it);
+message_id convert_field(const field& f, int scale, const char* text, std::size_t length,
+                         const input_item& it);
 
 }  // namespace fmtio

@@ -87,7 +87,7 @@ bool add_count_note(line_text& t, const connection* c) {
 // A comma in the current record before buffer index `end`: its index, or
 // `end` when there is none.
 std::size_t first_comma(const connection* c, std::size_t end) {
-  for (std::size_t i = c->record_start; i < end; ++i)
+  for (std::size_t i = c->in.record_start; i < end; ++i)
     if (c->buffer[i] == ',') return i;
   return end;
 }
@@ -128,21 +128,21 @@ void tell_field_location(const connection* c, std::size_t start, const char* tex
                          std::size_t length) {
   if (!wanted()) return;
   line_text t;
-  const std::size_t first = start - c->record_start + 1;
+  const std::size_t first = start - c->in.record_start + 1;
   line_start(t, c, c->where.lines_read);
   t << ", ";
   // A comma before the field ended a field early, and every field after it
   // starts where the columns no longer say: the comma is where to look.
   const std::size_t comma = first_comma(c, start);
   if (comma < start)
-    t << "column " << std::uint64_t{comma - c->record_start + 1}
+    t << "column " << std::uint64_t{comma - c->in.record_start + 1}
       << ": a comma, which ends its field early (a decimal point?); then ";
   if (length <= 1)
     t << "column " << std::uint64_t{first};
   else
     t << "columns " << std::uint64_t{first} << "-" << std::uint64_t{first + length - 1};
-  if (start + length > c->record_end)
-    t << " (the line ends after column " << std::uint64_t{c->record_end - c->record_start} << ")";
+  if (start + length > c->in.record_end)
+    t << " (the line ends after column " << std::uint64_t{c->in.record_end - c->in.record_start} << ")";
   t << (comma < start ? " failed: " : ": ");
   t.add_quoted(text, length);
   // A line whose first field is no number, where a table line should be

@@ -82,6 +82,7 @@ message_id connect_unit(const char* file, std::size_t file_length, open_status s
   if (message_id err = resolve_file_name(c, file, file_length, &r); err != message_id::none)
     return err;
 
+  platform::opened_file reached{platform::file_kind::unknown, {0, 0, false}};
   {
     runtime::io_gate gate;
     if (r.open_needed) {
@@ -92,41 +93,50 @@ message_id connect_unit(const char* file, std::size_t file_length, open_status s
                                          : platform::creation::create_if_missing;
       platform::handle h = platform::invalid_handle;
       platform::sys_error code = platform::open_file(
-          c->name, c->name_length, platform::access::read_write, how, r.device, &h);
+          c->name, c->name_length, platform::access::read_write, how, r.device, &h, &reached);
       platform::error_class refusal = platform::classify(code);
       if (refusal == platform::error_class::access_denied ||
           refusal == platform::error_class::write_protected) {
         // Refused for writing: tried once more for reading; the unit may
         // not be written whether or not that succeeds.
         c->read_only = true;
-        code = platform::open_file(c->name, c->name_length, platform::access::read, how, r.device, &h);
+        code = platform::open_file(c->name, c->name_length, platform::access::read, how, r.device, &h,
+                                   &reached);
       }
       if (code != 0) return map_open_error(c, code);
       c->handle = h;
     }
-    // A closed standard stream is no file at all: nothing to learn, and its
-    // first transfer fails.
+    c->identity = reached.identity;
+    // The kind of file is learnt once, here, from the open where there was
+    // one (its own status query): it tells a disk file, and how standard
+    // input is read. A closed standard stream is no file at all: nothing
+    // to learn, and its first transfer fails.
     c->disk_file = false;
     if (c->handle != platform::invalid_handle) {
-      platform::set_last_error(0);
-      const platform::file_kind kind = platform::file_type(c->handle);
-      if (kind == platform::file_kind::unknown) return refuse_undescribed(c);
-      c->disk_file = kind == platform::file_kind::disk;
+      if (!r.open_needed) {
+        platform::set_last_error(0);
+        reached.kind = platform::file_type(c->handle);
+      }
+      if (reached.kind == platform::file_kind::unknown) return refuse_undescribed(c);
+      c->disk_file = reached.kind == platform::file_kind::disk;
     }
+    c->in.connected_kind = reached.kind;
+    c->in.connected_handle = c->handle;
+    c->in.read_mode_known = false;
     // Each connection holds its file as the share mode "others may read"
     // does. Between the units of this process that does not rest on the
     // system's locks, which some file systems lack: the same file under any
     // name is refused here wherever the share mode refuses it.
-    if (r.open_needed && c->disk_file && file_held_by_another_unit(c, c->handle))
+    if (r.open_needed && c->disk_file && file_held_by_another_unit(c))
       return map_open_error(c, platform::sharing_violation_error());
   }
 
   set_connection_defaults(c);
   if (message_id err = settle_truncation(c); err != message_id::none) return err;
-  if (!ensure_capacity(c, static_cast<std::size_t>(c->buffer_size))) return runtime::msg::no_memory;
-  c->ahead_start = c->ahead_count = 0;
-  c->record_start = c->record_end = c->position = 0;
-  c->record_count = 0;
+  if (!ensure_capacity(c, c->initial_capacity)) return runtime::msg::no_memory;
+  c->in.ahead_start = c->in.ahead_count = 0;
+  c->in.record_start = c->in.record_end = c->in.position = 0;
+  c->out.count = 0;
   c->where = input_whereabouts{};
   c->connected = true;
   runtime::arm_exit_handler(close_all_units);
@@ -143,12 +153,10 @@ error_number connect_by_default(connection* c, statement_kind kind) {
   return no_error;
 }
 
-error_number claim_and_connect(std::int32_t unit, statement_kind kind, statement_options options,
-                               connection** out) {
+error_number claim_and_connect(std::int32_t unit, statement_kind kind, connection** out) {
   connection* c = nullptr;
   if (message_id err = acquire_unit(unit, kind, &c); err != message_id::none)
     return fail_statement(after_failure::leave, err, c);
-  c->options = options;
   *out = c;
   if (!c->connected) {
     if (error_number err = connect_by_default(c, kind)) return err;
@@ -159,12 +167,10 @@ error_number claim_and_connect(std::int32_t unit, statement_kind kind, statement
   return no_error;
 }
 
-error_number open_unit(std::int32_t unit, std::string_view name, open_status status,
-                       statement_options options) {
+error_number open_unit(std::int32_t unit, std::string_view name, open_status status) {
   connection* c = nullptr;
   if (message_id err = acquire_unit(unit, statement_kind::open, &c); err != message_id::none)
     return fail_statement(after_failure::leave, err, c);
-  c->options = options;
   if (c->connected) {
     // Re-opening a connected unit closes it first.
     if (message_id err = close_unit(c); err != message_id::none)

@@ -31,10 +31,10 @@ constexpr std::size_t max_record_capacity = max_record_length + 2;
 // The record runs from the buffer's start to the line feed at lf; the bytes
 // after it, up to `filled`, are the read-ahead.
 void record_to(connection* c, std::size_t lf, std::size_t filled) {
-  c->record_start = 0;
-  c->record_end = lf;
-  c->ahead_start = lf + 1;
-  c->ahead_count = filled - (lf + 1);
+  c->in.record_start = 0;
+  c->in.record_end = lf;
+  c->in.ahead_start = lf + 1;
+  c->in.ahead_count = filled - (lf + 1);
 }
 
 // Reads until the buffer holds a line feed, the source ends or fails. The
@@ -69,8 +69,8 @@ record_status read_record(connection* c, const byte_source& source, std::size_t 
     if (got == 0) {
       if (held == 0) return record_status::end_of_file;
       // The last line of the file, without a line feed.
-      c->record_start = 0;
-      c->record_end = held;
+      c->in.record_start = 0;
+      c->in.record_end = held;
       return record_status::record;
     }
     // A short read is only what the source had at hand: a pipe or a FIFO
@@ -107,51 +107,66 @@ read_outcome read_handle(void* context, char* into, std::size_t n) {
 }  // namespace
 
 record_status cut_record(connection* c, const byte_source& source, message_id* error) {
-  const void* lf = c->ahead_count > 0
-                       ? std::memchr(c->buffer + c->ahead_start, line_feed, c->ahead_count)
+  const void* lf = c->in.ahead_count > 0
+                       ? std::memchr(c->buffer + c->in.ahead_start, line_feed, c->in.ahead_count)
                        : nullptr;
   if (lf) {
     // The whole record is in the read-ahead: it stays where it is.
     const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - c->buffer);
-    c->record_start = c->ahead_start;
-    c->record_end = at;
-    c->ahead_count -= at + 1 - c->ahead_start;
-    c->ahead_start = at + 1;
+    c->in.record_start = c->in.ahead_start;
+    c->in.record_end = at;
+    c->in.ahead_count -= at + 1 - c->in.ahead_start;
+    c->in.ahead_start = at + 1;
   } else {
     // The record continues beyond the read-ahead: what is held moves to the
     // buffer's start and the record is read on from there.
-    const std::size_t held = c->ahead_count;
-    if (held > 0 && c->ahead_start > 0) std::memmove(c->buffer, c->buffer + c->ahead_start, held);
-    c->ahead_start = 0;
-    c->ahead_count = 0;
+    const std::size_t held = c->in.ahead_count;
+    if (held > 0 && c->in.ahead_start > 0) std::memmove(c->buffer, c->buffer + c->in.ahead_start, held);
+    c->in.ahead_start = 0;
+    c->in.ahead_count = 0;
     record_status r = read_record(c, source, held, error);
     if (r != record_status::record) return r;
   }
-  if (c->record_end > c->record_start &&
-      static_cast<std::uint8_t>(c->buffer[c->record_end - 1]) == carriage_return)
-    --c->record_end;
-  if (c->record_end - c->record_start > max_record_length) {
+  if (c->in.record_end > c->in.record_start &&
+      static_cast<std::uint8_t>(c->buffer[c->in.record_end - 1]) == carriage_return)
+    --c->in.record_end;
+  if (c->in.record_end - c->in.record_start > max_record_length) {
     *error = runtime::msg::record_too_long;
     return record_status::failed;
   }
-  if (c->record_end - c->record_start == 1 &&
-      static_cast<std::uint8_t>(c->buffer[c->record_start]) == ctrl_z)
+  if (c->in.record_end - c->in.record_start == 1 &&
+      static_cast<std::uint8_t>(c->buffer[c->in.record_start]) == ctrl_z)
     return record_status::end_of_file;
-  c->position = c->record_start;
-  c->skipped_past_end = 0;
+  c->in.position = c->in.record_start;
+  c->in.skipped_past_end = 0;
   return record_status::record;
 }
 
+namespace {
+
+// Learns how the unit's handle is read, once for the handle. Its kind is
+// asked of the system only for standard input whose handle is not the one
+// the connection learnt (a unit on the console name takes standard input
+// for a READ). A kind the system cannot tell is read a byte at a time,
+// which takes nothing beyond the line.
+void learn_read_mode(connection* c) {
+  input_record& in = c->in;
+  in.standard_input = platform::is_standard_stream(c->handle, platform::std_stream::input);
+  const platform::file_kind kind = !in.standard_input ? platform::file_kind::unknown
+                                   : c->handle == in.connected_handle
+                                       ? in.connected_kind
+                                       : platform::file_type(c->handle);
+  in.single_byte = in.standard_input && kind != platform::file_kind::character;
+  in.read_from = c->handle;
+  in.read_mode_known = true;
+}
+
+}  // namespace
+
 record_status next_input_record(connection* c, message_id* error) {
-  // Asked of the system only for a standard handle: this runs per record.
-  // A kind the system cannot tell is read a byte at a time, which takes
-  // nothing beyond the line.
-  const bool standard_input =
-      platform::is_standard_handle(c->handle) &&
-      c->handle == platform::standard_handle(platform::std_stream::input);
-  byte_source source{read_handle, c,
-                     standard_input && platform::file_type(c->handle) != platform::file_kind::character,
-                     standard_input, handle_is_line_console};
+  if (!c->in.read_mode_known || c->in.read_from != c->handle) learn_read_mode(c);
+  const byte_source source{read_handle, c, c->in.single_byte, c->in.standard_input,
+                           handle_is_line_console};
   return cut_record(c, source, error);
 }
 

@@ -1,13 +1,14 @@
 // The statement interface: the one way the main sequence talks to the
-// formatted record I/O run-time. One statement is a begin call that names the
-// unit, the statement's options and (for formatted statements) the plan of the format
+// formatted record I/O run-time. An input statement is a begin call that
+// names the unit and (for formatted statements) the plan of the format
 // program, with a first sequence of items; zero or more transfer calls with
 // further items; each sequence ends with the more-items mark or the
-// end-of-list mark. Items to be read are passed by reference (a character
-// item with its length), items to be written by value. The caller clears the
-// statement context before the begin call; the end of the statement clears it
-// again, and transfer calls on a cleared context do nothing and report
-// success. OPEN is one call of its own.
+// end-of-list mark.
+// Items to be read are passed by reference (a character item with its
+// length). The caller clears the statement context before the begin call;
+// the end of the statement clears it again, and transfer calls on a cleared
+// context do nothing and report success. An output statement is whole in
+// one call, its items passed by value. OPEN is one call of its own.
 #pragma once
 
 #include <cstdint>
@@ -21,25 +22,13 @@ namespace fmtio {
 
 // A failure inside the input/output paths is the message id of its
 // diagnostic; a statement that fails and returns gives its caller the
-// message number.
+// message number. A failure is never handed back to the caller for it to
+// act on: it always ends in its diagnostic, and a severe one ends the run
+// inside the statement. (A numeric output field too narrow for its value
+// holds asterisks and is no failure: the statement goes on without a word.)
 using runtime::error_number;
 using runtime::message_id;
 using runtime::no_error;
-
-// What a statement asks of the run-time beyond its unit and items. Every
-// statement of the main sequence passes standard_options. A failure is never
-// handed back to the caller for it to act on: it always ends in its
-// diagnostic, and a severe one ends the run inside the statement.
-struct statement_options {
-  // Blanks among the digits of a numeric input field are passed over; when
-  // not, such a blank makes the field invalid. A unit takes this from the
-  // statement that connects it.
-  bool blanks_ignored = true;
-  // A numeric output field too narrow for its value holds asterisks and the
-  // statement goes on without a diagnostic.
-  bool overflow_without_message = true;
-};
-inline constexpr statement_options standard_options{};
 
 // The console units: connected on their first statement to standard input
 // and standard output (or to the files FOR_ACCEPT and FOR_TYPE name).
@@ -48,54 +37,59 @@ inline constexpr std::int32_t console_output_unit = -2;
 // Units below this are invalid.
 inline constexpr std::int32_t lowest_unit = -5;
 
-enum class item_type : std::uint8_t { none, integer, real, character };
+enum class item_type : std::uint8_t { integer, real, character };
 
-struct item {
+// A variable to be read: where its value goes. Only an input statement
+// takes one, so the compiler refuses a value to be written in its place.
+struct input_item {
+  item_type type;
+  std::int32_t length;  // character items: the variable's length
+  void* address;
+
+  static input_item read_integer(std::int32_t& v) { return {item_type::integer, 4, &v}; }
+  static input_item read_real(float& v) { return {item_type::real, 4, &v}; }
+  static input_item read_chars(char* p, std::int32_t n) { return {item_type::character, n, p}; }
+};
+
+// A value to be written, by value (a character value by its address and
+// length). Only an output statement takes one.
+struct output_item {
   item_type type;
   std::int32_t length;  // character items
   union {
-    void* address;  // read items
     std::int32_t integer;
     float real;
     const char* text;
   };
 
-  static item read_integer(std::int32_t& v) { return with_address(item_type::integer, &v, 4); }
-  static item read_real(float& v) { return with_address(item_type::real, &v, 4); }
-  static item read_chars(char* p, std::int32_t n) { return with_address(item_type::character, p, n); }
-  static item write_integer(std::int32_t v) {
-    item it{item_type::integer, 4, {}};
+  static output_item write_integer(std::int32_t v) {
+    output_item it{item_type::integer, 4, {}};
     it.integer = v;
     return it;
   }
-  static item write_real(float v) {
-    item it{item_type::real, 4, {}};
+  static output_item write_real(float v) {
+    output_item it{item_type::real, 4, {}};
     it.real = v;
     return it;
   }
-  static item write_chars(const char* p, std::int32_t n) {
-    item it{item_type::character, n, {}};
+  static output_item write_chars(const char* p, std::int32_t n) {
+    output_item it{item_type::character, n, {}};
     it.text = p;
-    return it;
-  }
-
- private:
-  static item with_address(item_type t, void* p, std::int32_t n) {
-    item it{t, n, {}};
-    it.address = p;
     return it;
   }
 };
 
-using items = std::span<const item>;
+using input_items = std::span<const input_item>;
+using output_items = std::span<const output_item>;
 
 enum class mark : std::uint8_t { more_items, end_of_list };
 
 struct connection;
 
-// A cell owned by the caller that names one statement.
+// A cell owned by the caller that names one input statement.
 struct statement_context {
-  connection* unit = nullptr;
+  // The connection the statement claimed; null once it has ended.
+  connection* claimed = nullptr;
   bool list_directed = false;
   void clear() { *this = statement_context{}; }
 };
@@ -104,23 +98,20 @@ static_assert(sizeof(statement_context) <= sizeof(void*) + 8, "a pointer and one
 // Each call returns runtime::no_error, or the error number of a failure
 // that did not end the run.
 
-// Formatted input.
+// Formatted input: the begin call with the first items, then transfer
+// calls with the rest, the last with the end-of-list mark.
 error_number read_formatted(statement_context& ctx, std::int32_t unit, const format_plan& program,
-                            items first, mark m, statement_options options = standard_options);
-error_number read_formatted_more(statement_context& ctx, items more, mark m);
+                            input_items first, mark m);
+error_number read_more(statement_context& ctx, input_items more, mark m);
 // List-directed input with an empty item list: the record is consumed
 // unexamined. The statement ends within the call.
-error_number read_list_directed(statement_context& ctx, std::int32_t unit,
-                                statement_options options = standard_options);
+error_number read_list_directed(statement_context& ctx, std::int32_t unit);
 
-// Formatted output.
-error_number write_formatted(statement_context& ctx, std::int32_t unit, const format_plan& program,
-                             items first, mark m, statement_options options = standard_options);
-error_number write_formatted_more(statement_context& ctx, items more, mark m);
+// Output statements are whole in one call: every item is given at once, and
+// the record is written before the call returns.
+error_number write_formatted(std::int32_t unit, const format_plan& program, output_items list);
 // List-directed output of character items.
-error_number write_list_directed(statement_context& ctx, std::int32_t unit, items first, mark m,
-                                 statement_options options = standard_options);
-error_number write_list_directed_more(statement_context& ctx, items more, mark m);
+error_number write_list_directed(std::int32_t unit, output_items list);
 
 // OPEN: old needs an existing file; unknown opens an existing file as it is
 // or creates a missing one.
@@ -129,7 +120,6 @@ enum class open_status : std::uint8_t { old, unknown };
 // Connects the unit to the file that `name` resolves to (a unit already
 // connected is closed first). The name is taken as typed: blanks around it
 // and NULs after it are not part of it.
-error_number open_unit(std::int32_t unit, std::string_view name, open_status status,
-                       statement_options options = standard_options);
+error_number open_unit(std::int32_t unit, std::string_view name, open_status status);
 
 }  // namespace fmtio

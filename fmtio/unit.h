@@ -22,19 +22,56 @@ namespace fmtio {
 
 // Every connection is sequential and formatted, with stream records ended by
 // a line feed, LIST carriage control (a record's first character is data),
-// short input records read as if padded with blanks and no delimiters
-// around list-directed text: none of it has another value to choose, so no
-// field holds it.
-// ignored: blanks among the digits of a numeric field are passed over;
-// invalid: they are not, and the scanners take such a blank as an invalid
-// character.
-enum class blank_mode : std::uint8_t { ignored, invalid };
+// short input records read as if padded with blanks, blanks among the digits
+// of a numeric input field passed over, and no delimiters around
+// list-directed text: none of it has another value to choose, so no field
+// holds it.
 
 inline constexpr std::size_t max_name_length = 256;
 
 // The name a diagnostic shows for a unit that has none, and the name a
 // closed unit keeps; the quotes are part of it.
 inline constexpr std::string_view unknown_file_name = "\"Unknown\"";
+
+// Positions and columns on both sides are offsets into the unit's buffer,
+// counted from 0; only a message that shows a column counts from 1.
+
+// The input half, moved by record input and field input: the read-ahead,
+// the current record and the position in it.
+struct input_record {
+  std::size_t ahead_start;
+  std::size_t ahead_count;
+  std::size_t record_start;
+  std::size_t record_end;
+  std::size_t position;
+  std::uint64_t skipped_past_end;  // columns skipped or read beyond the record end
+  // The kind of file the connection's handle reached, learnt when it was
+  // connected; a unit on the console name changes its handle with the
+  // statement, so the kind holds for `connected_handle` only.
+  platform::file_kind connected_kind;
+  platform::handle connected_handle;
+  // How the handle is read, learnt at its first record for the handle that
+  // `read_from` names: whether it is standard input, and whether it is read
+  // a byte at a time.
+  bool read_mode_known;
+  bool standard_input;
+  bool single_byte;
+  platform::handle read_from;
+};
+
+// The output half, moved by record output and the output statements. The
+// record is built at the buffer's start, so a column is its offset there.
+struct output_record {
+  std::size_t position;  // where the next field goes
+  std::size_t limit;     // the columns of the record area, blank where no field wrote
+  std::size_t length;    // the record's length: one past the last column written
+  std::uint64_t count;   // the records written since the connection
+  bool leading_blank_pending;
+  // After a record written, columns from here to the blank area's end are
+  // known blank (0: nothing known), so that the next record re-blanks only
+  // the columns the last one dirtied.
+  std::size_t clean_from;
+};
 
 struct connection {
   std::int32_t unit;
@@ -44,40 +81,23 @@ struct connection {
   std::size_t name_length;
   bool has_name;
   platform::handle handle;
+  platform::file_identity identity;  // of the file that the unit's own handle reached
   bool read_only;
   bool disk_file;
   bool truncate_pending;
   bool console_by_statement;
   device device_kind;
-  blank_mode blanks;
-  std::int32_t record_size;  // the blank record area of a new output record, plus one
-  std::uint16_t list_width;  // the line width of list-directed output
-  std::int32_t buffer_size;  // the record buffer's size at connection
+  std::size_t record_area;       // the columns of a new output record's blank area
+  std::size_t list_width;        // the line width of list-directed output
+  std::size_t initial_capacity;  // the record buffer's size at connection
   std::uint32_t system_error;
-  statement_options options;  // those of the statement in progress or the last one
 
   // The record buffer, shared by the input and output halves.
   char* buffer;
   std::size_t capacity;
 
-  // Input: the read-ahead, the current record and the position in it.
-  std::size_t ahead_start;
-  std::size_t ahead_count;
-  std::size_t record_start;
-  std::size_t record_end;
-  std::size_t position;
-  std::uint64_t skipped_past_end;  // columns skipped or read beyond the record end
-
-  // Output: columns are counted from 1.
-  std::int64_t record_position;
-  std::int64_t record_limit;
-  std::int64_t written_length;  // the record's length: the last column written
-  std::int64_t record_count;
-  bool leading_blank_pending;
-  // After a record written, columns from here to record_size - 1 are known
-  // blank (0: nothing known), so that the next record re-blanks only the
-  // columns the last one dirtied.
-  std::int64_t clean_from;
+  input_record in;
+  output_record out;
 
   format_control format;
 
@@ -101,11 +121,10 @@ void pick_console_handle(connection* c, statement_kind kind);
 // The implicit connection of a unit at its first statement.
 error_number connect_by_default(connection* c, statement_kind kind);
 
-// The opening of every READ and WRITE: claims the unit, takes the
-// statement's options and connects the unit by default on its first
-// use. A failure has been reported; returns no_error or its error number.
-error_number claim_and_connect(std::int32_t unit, statement_kind kind, statement_options options,
-                               connection** out);
+// The opening of every READ and WRITE: claims the unit and connects it by
+// default on its first use. A failure has been reported; returns no_error
+// or its error number.
+error_number claim_and_connect(std::int32_t unit, statement_kind kind, connection** out);
 
 // Gives input read ahead beyond the last record back to the file by moving
 // its position back, so that the next reader starts where the records
@@ -113,11 +132,12 @@ error_number claim_and_connect(std::int32_t unit, statement_kind kind, statement
 // (the system code kept in the unit).
 bool give_back_read_ahead(connection* c);
 
-// Whether another connected unit holds the file that h is open on against
-// c, through a handle of its own (standard handles are not the units' own),
-// as the share mode "others may read" holds it: one of the two may write.
-// Two connections that both only read share the file.
-bool file_held_by_another_unit(const connection* c, platform::handle h);
+// Whether another connected unit holds the file that c's own handle is open
+// on against c, through a handle of its own (standard handles are not the
+// units' own), as the share mode "others may read" holds it: one of the two
+// may write. Two connections that both only read share the file. The files
+// are told apart by the identities their opens learnt.
+bool file_held_by_another_unit(const connection* c);
 
 // Closes one unit with the default disposition; message_id::none or the
 // close error (28).
@@ -151,8 +171,12 @@ enum class after_failure : std::uint8_t {
 
 // The statement failed with message id `id`: the unit is treated as `then`
 // says and the diagnostic is issued, which ends the run for a severe one.
-// When the run goes on (the output conversion error passed over silently,
-// or a diagnostic that is not severe) it returns the error number.
+// When the run goes on (a diagnostic that is not severe) it returns the
+// error number.
 error_number fail_statement(after_failure then, message_id id, connection* c);
+
+// A READ or WRITE in progress failed: its context is cleared, its claim on
+// the unit ends, and fail_statement reports it.
+error_number fail_statement(statement_context& ctx, message_id id);
 
 }  // namespace fmtio

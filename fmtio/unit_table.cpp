@@ -99,13 +99,13 @@ void pick_console_handle(connection* c, statement_kind kind) {
     c->handle = platform::standard_handle(platform::std_stream::output);
 }
 
-bool file_held_by_another_unit(const connection* c, platform::handle h) {
+bool file_held_by_another_unit(const connection* c) {
   for (int i = 0; i < table_count; ++i) {
     const connection* other = table[i];
     if (other == c || !other->connected || other->handle == platform::invalid_handle ||
         platform::is_standard_handle(other->handle) || (c->read_only && other->read_only))
       continue;
-    if (platform::same_file(other->handle, h)) return true;
+    if (platform::same_file(other->identity, c->identity)) return true;
   }
   return false;
 }
@@ -116,16 +116,15 @@ void release_unit(connection* c) {
 }
 
 void set_connection_defaults(connection* c) {
-  // Blank handling comes from the statement that connects the unit.
-  c->blanks = c->options.blanks_ignored ? blank_mode::ignored : blank_mode::invalid;
-  // A record of 132 columns, one more for the record's end, one more for
-  // LIST carriage control.
-  constexpr std::int32_t record_columns = 132;
-  c->record_size = record_columns + 2;
+  // A record of 132 columns and one more for LIST carriage control; the
+  // record's end comes after the area.
+  constexpr std::size_t record_columns = 132;
+  c->record_area = record_columns + 1;
   c->list_width = 80;
-  // The buffer begins as one block, or one record when that is larger.
-  constexpr std::int32_t block_bytes = 8192;
-  c->buffer_size = block_bytes > c->record_size ? block_bytes : c->record_size;
+  // The buffer begins as one block, or one record and its end when that is
+  // larger.
+  constexpr std::size_t block_bytes = 8192;
+  c->initial_capacity = block_bytes > c->record_area + 1 ? block_bytes : c->record_area + 1;
 }
 
 bool ensure_capacity(connection* c, std::size_t n) {
@@ -147,39 +146,40 @@ void reset_unconnected(connection* c) {
   c->name_length = 0;
   c->name[0] = '\0';
   c->has_name = false;
-  c->ahead_count = 0;
+  c->in.ahead_count = 0;
   c->read_only = c->disk_file = c->truncate_pending = c->console_by_statement = false;
   c->device_kind = device::none;
 }
 
 bool give_back_read_ahead(connection* c) {
-  if (c->ahead_count == 0) return true;
+  if (c->in.ahead_count == 0) return true;
   // A terminal, a pipe or a device cannot move back: what it delivered
   // beyond the last record is gone for any other reader anyway. A file
   // whose kind the system cannot tell is taken for a disk file: its bytes
   // are not dropped unasked.
   const platform::file_kind kind = platform::file_type(c->handle);
   if (kind != platform::file_kind::disk && kind != platform::file_kind::unknown) {
-    c->ahead_count = 0;
+    c->in.ahead_count = 0;
     return true;
   }
-  if (!platform::seek_relative(c->handle, -static_cast<std::int64_t>(c->ahead_count))) {
+  if (!platform::seek_relative(c->handle, -static_cast<std::int64_t>(c->in.ahead_count))) {
     c->system_error = platform::last_error();
     return false;
   }
-  c->ahead_count = 0;
+  c->in.ahead_count = 0;
   return true;
 }
 
 message_id close_unit(connection* c) {
   message_id result = message_id::none;
-  platform::handle stdin_handle = platform::standard_handle(platform::std_stream::input);
+  const bool on_standard_input =
+      platform::is_standard_stream(c->handle, platform::std_stream::input);
   if (holds_own_handle(c)) {
     if (!platform::close(c->handle)) {
       c->system_error = platform::last_error();
       result = runtime::msg::close_error;
     }
-  } else if (c->handle == stdin_handle && !give_back_read_ahead(c)) {
+  } else if (on_standard_input && !give_back_read_ahead(c)) {
     // Bytes read ahead on standard input are left for whoever reads it next.
     result = runtime::msg::close_error;
   }

@@ -26,7 +26,7 @@
 
 namespace {
 
-using fmtio::item;
+using fmtio::input_item;
 using fmtio::mark;
 
 struct severe_failure {
@@ -67,9 +67,9 @@ void read_table(fmtio::statement_context& ctx, std::int64_t n, fuzz::read_outcom
   for (std::int64_t i = 0; i < 2 * n; ++i) {
     // A value that the statement does not store would show as this.
     float v = -12345.0f;
-    const item it = item::read_real(v);
+    const input_item it = input_item::read_real(v);
     try {
-      fmtio::read_formatted_more(ctx, {&it, 1}, mark::more_items);
+      fmtio::read_more(ctx, {&it, 1}, mark::more_items);
     } catch (const severe_failure& f) {
       // A field that does not convert still leaves the scanner's result.
       if (f.id == runtime::msg::input_conversion) out.values.push_back(bits_of(v));
@@ -77,7 +77,7 @@ void read_table(fmtio::statement_context& ctx, std::int64_t n, fuzz::read_outcom
     }
     out.values.push_back(bits_of(v));
   }
-  fmtio::read_formatted_more(ctx, {}, mark::end_of_list);
+  fmtio::read_more(ctx, {}, mark::end_of_list);
 }
 
 // The main sequence's reads, then one more: the record after the second
@@ -88,7 +88,7 @@ fuzz::read_outcome program_read() {
   try {
     open_input();
     skip_record(ctx);
-    const item count = item::read_integer(out.count);
+    const input_item count = input_item::read_integer(out.count);
     ctx.clear();
     fmtio::read_formatted(ctx, 1, app::count_in_format, {&count, 1}, mark::end_of_list);
     skip_record(ctx);
@@ -102,7 +102,7 @@ fuzz::read_outcome program_read() {
   if (out.error == 0) {
     char next[80];
     std::memset(next, '?', sizeof next);
-    const item it = item::read_chars(next, sizeof next);
+    const input_item it = input_item::read_chars(next, sizeof next);
     try {
       ctx.clear();
       fmtio::read_formatted(ctx, 1, app::name_format, {&it, 1}, mark::end_of_list);

@@ -22,6 +22,9 @@ enum class std_stream { input, output, error };
 // The process's standard handle, or invalid_handle when it is closed.
 handle standard_handle(std_stream which);
 bool is_standard_handle(handle h);
+// Whether h is the standard handle `which`, as standard_handle gives it
+// while it is open; the system is asked nothing (no descriptor check).
+bool is_standard_stream(handle h, std_stream which);
 
 // Whether h can be a handle that is open at all: neither invalid_handle nor
 // a value that the platform never gives an open file (the null handle on
@@ -67,15 +70,41 @@ enum class access { read, read_write };
 // What an open does when the file is missing: fail, or create it empty.
 enum class creation { must_exist, create_if_missing };
 
+// What a handle is connected to. other: a kind that matters to nobody here
+// (a block device, ...); unknown: the system could not tell (the query
+// failed; last_error says why), which is not the same as any kind.
+enum class file_kind { disk, character, pipe, other, unknown };
+file_kind file_type(handle h);
+
+// Which file a handle reaches: the same file on the same device, however it
+// was named, has the same identity. known is false when the system could
+// not tell; such an identity is the same as none.
+struct file_identity {
+  std::uint64_t device;
+  std::uint64_t file;
+  bool known;
+};
+inline bool same_file(const file_identity& a, const file_identity& b) {
+  return a.known && b.known && a.device == b.device && a.file == b.file;
+}
+
+// What an open learnt of the file it reached, where the open asks the
+// system anyway: its kind (as file_type tells it) and its identity.
+struct opened_file {
+  file_kind kind;
+  file_identity identity;
+};
+
 // Opens name (length bytes, NUL-terminated after them) with the given
 // access and share mode "others may read", creating the file when it is
 // missing only as `how` asks; the file is positioned at its start and
 // nothing is truncated. A name with a NUL byte inside is refused as an
 // invalid name. `device` says that name is a device name (already cut at its
 // dot: "CON", "CONIN$", "NUL", "PRN", "COM1", ...), which the backend maps to its
-// own device. Returns 0 and the handle, or the system error code.
+// own device. Returns 0 and the handle with what the open learnt of the
+// file it reached, or the system error code.
 sys_error open_file(const char* name, std::size_t length, access acc, creation how, bool device,
-                    handle* out);
+                    handle* out, opened_file* reached);
 
 // Whether the system has the devices named PRN, LPT1-LPT4, COM1-COM4, AUX,
 // LINE and NUL, which every program there opens by those names (Windows).
@@ -87,12 +116,6 @@ bool has_named_devices();
 // the redirected error stream. Returns 0 and the handle, or the error code.
 sys_error open_append(const char* name, handle* out);
 
-// What a handle is connected to. other: a kind that matters to nobody here
-// (a block device, ...); unknown: the system could not tell (the query
-// failed; last_error says why), which is not the same as any kind.
-enum class file_kind { disk, character, pipe, other, unknown };
-file_kind file_type(handle h);
-
 // Where the writes to a handle go: at its position, or each at the end of
 // the file whatever the position (POSIX O_APPEND; on Windows a handle that
 // may append but not write, FILE_APPEND_DATA without FILE_WRITE_DATA).
@@ -100,9 +123,6 @@ file_kind file_type(handle h);
 enum class write_mode { at_position, at_end, unknown };
 write_mode write_mode_of(handle h);
 
-// Whether two handles are connections to the same file (the same file on
-// the same device), however it was named.
-bool same_file(handle a, handle b);
 
 // The platform's code for an open refused because another connection holds
 // the file against it.

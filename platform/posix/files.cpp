@@ -73,12 +73,29 @@ bool keeps_parent_step(char* path, std::size_t w) {
   return lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// The kind of file that a status describes, as file_type tells it.
+file_kind kind_of(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return file_kind::disk;
+  if (S_ISCHR(st.st_mode)) return file_kind::character;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return file_kind::pipe;
+  return file_kind::other;
+}
+
+int descriptor_of(std_stream which) {
+  return which == std_stream::input ? 0 : which == std_stream::output ? 1 : 2;
+}
+
 }  // namespace
 
+// The descriptor check tells a closed standard stream.
 handle standard_handle(std_stream which) {
-  int fd = which == std_stream::input ? 0 : which == std_stream::output ? 1 : 2;
+  const int fd = descriptor_of(which);
   return fcntl(fd, F_GETFD) == -1 ? invalid_handle : fd;
 }
+
+// No file of the run-time's own is ever given a standard descriptor
+// (dup_above_standard), so the number alone tells.
+bool is_standard_stream(handle h, std_stream which) { return h == descriptor_of(which); }
 
 bool is_standard_handle(handle h) { return h >= 0 && h <= 2; }
 bool is_valid_handle(handle h) { return h >= 0; }
@@ -142,7 +159,7 @@ bool system_message(sys_error code, char* buf, std::size_t size) {
 }
 
 sys_error open_file(const char* name, std::size_t length, access acc, creation how, bool device,
-                    handle* out) {
+                    handle* out, opened_file* reached) {
   *out = invalid_handle;
   if (std::memchr(name, '\0', length) != nullptr) return invalid_name_code;
   const char* path = name;
@@ -193,6 +210,9 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
     return sharing_violation_code;
   }
   *out = fd;
+  reached->kind = kind_of(st);
+  reached->identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                       true};
   return 0;
 }
 
@@ -209,23 +229,13 @@ sys_error open_append(const char* name, handle* out) {
 file_kind file_type(handle h) {
   struct stat st {};
   if (fstat(static_cast<int>(h), &st) != 0) return file_kind::unknown;
-  if (S_ISREG(st.st_mode)) return file_kind::disk;
-  if (S_ISCHR(st.st_mode)) return file_kind::character;
-  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return file_kind::pipe;
-  return file_kind::other;
+  return kind_of(st);
 }
 
 write_mode write_mode_of(handle h) {
   const int flags = fcntl(static_cast<int>(h), F_GETFL);
   if (flags == -1) return write_mode::unknown;
   return (flags & O_APPEND) != 0 ? write_mode::at_end : write_mode::at_position;
-}
-
-bool same_file(handle a, handle b) {
-  struct stat sa {};
-  struct stat sb {};
-  return fstat(static_cast<int>(a), &sa) == 0 && fstat(static_cast<int>(b), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 sys_error sharing_violation_error() { return sharing_violation_code; }

@@ -51,6 +51,10 @@ handle standard_handle(std_stream which) {
 
 bool is_valid_handle(handle h) { return h != invalid_handle && h != 0; }
 
+bool is_standard_stream(handle h, std_stream which) {
+  return is_valid_handle(h) && from_handle(GetStdHandle(standard_ids[static_cast<int>(which)])) == h;
+}
+
 bool is_standard_handle(handle h) {
   if (!is_valid_handle(h)) return false;
   for (DWORD id : standard_ids)
@@ -110,7 +114,7 @@ bool system_message(sys_error code, char* buf, std::size_t size) {
 }
 
 sys_error open_file(const char* name, std::size_t length, access acc, creation how, bool device,
-                    handle* out) {
+                    handle* out, opened_file* reached) {
   *out = invalid_handle;
   // The system would see only the part before the NUL and open another file.
   if (std::memchr(name, '\0', length) != nullptr) return ERROR_INVALID_NAME;
@@ -126,6 +130,16 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
   // behind; the open succeeded all the same.
   SetLastError(ERROR_SUCCESS);
   *out = from_handle(h);
+  // The open tells nothing of the file: its identity and its kind are asked
+  // here, the kind last, so that a kind the system cannot tell keeps its
+  // error code for the caller.
+  BY_HANDLE_FILE_INFORMATION info{};
+  reached->identity = {0, 0, false};
+  if (GetFileInformationByHandle(h, &info))
+    reached->identity = {info.dwVolumeSerialNumber,
+                         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                         true};
+  reached->kind = file_type(*out);
   return 0;
 }
 
@@ -187,14 +201,6 @@ write_mode write_mode_of(handle h) {
   }
   const bool appends = (access & FILE_APPEND_DATA) != 0 && (access & FILE_WRITE_DATA) == 0;
   return appends ? write_mode::at_end : write_mode::at_position;
-}
-
-bool same_file(handle a, handle b) {
-  BY_HANDLE_FILE_INFORMATION ia{};
-  BY_HANDLE_FILE_INFORMATION ib{};
-  return GetFileInformationByHandle(as_handle(a), &ia) && GetFileInformationByHandle(as_handle(b), &ib) &&
-         ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-         ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
 sys_error sharing_violation_error() { return ERROR_SHARING_VIOLATION; }

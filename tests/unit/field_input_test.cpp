@@ -35,10 +35,10 @@ struct record {
   unit_state u{512};
   record(const std::string& text, std::size_t start) {
     std::memcpy(u.c.buffer, text.data(), text.size());
-    u.c.record_start = 0;
-    u.c.record_end = text.size();
-    u.c.position = start;
-    u.c.skipped_past_end = 0;
+    u.c.in.record_start = 0;
+    u.c.in.record_end = text.size();
+    u.c.in.position = start;
+    u.c.in.skipped_past_end = 0;
   }
 };
 
@@ -46,9 +46,9 @@ struct record {
 struct target {
   std::int32_t integer = -559038737;  // 0xDEADBEEF
   float real = -1.5f;
-  fmtio::item item(const fmtio::field& f) {
-    return f.kind == format_kind::integer_field ? fmtio::item::read_integer(integer)
-                                                : fmtio::item::read_real(real);
+  fmtio::input_item item(const fmtio::field& f) {
+    return f.kind == format_kind::integer_field ? fmtio::input_item::read_integer(integer)
+                                                : fmtio::input_item::read_real(real);
   }
   std::uint32_t bits(const fmtio::field& f) const {
     std::uint32_t b = 0;
@@ -67,9 +67,9 @@ outcome by_the_long_way(record& r, const fmtio::field& f, int k, target& v) {
   char spare[256];
   fmtio::field_text t{};
   EXPECT_TRUE(fmtio::take_field(&r.u.c, f.width, true, spare, sizeof spare, &t));
-  const runtime::message_id err = fmtio::convert_field(&r.u.c, f, k, t.text, t.length, v.item(f));
+  const runtime::message_id err = fmtio::convert_field(f, k, t.text, t.length, v.item(f));
   std::free(t.heap);
-  return {err, v.bits(f), r.u.c.position, r.u.c.skipped_past_end};
+  return {err, v.bits(f), r.u.c.in.position, r.u.c.in.skipped_past_end};
 }
 
 outcome long_way(const std::string& text, std::size_t start, const fmtio::field& f, int k) {
@@ -83,7 +83,7 @@ outcome in_place_first(const std::string& text, std::size_t start, const fmtio::
   record r(text, start);
   target v;
   if (fmtio::convert_in_place(&r.u.c, f, k, v.item(f)))
-    return {runtime::message_id::none, v.bits(f), r.u.c.position, r.u.c.skipped_past_end};
+    return {runtime::message_id::none, v.bits(f), r.u.c.in.position, r.u.c.in.skipped_past_end};
   return by_the_long_way(r, f, k, v);
 }
 

@@ -24,8 +24,9 @@ namespace {
 platform::sys_error invalid_name_error() {
   const char name[] = "a\0b";
   platform::handle h = platform::invalid_handle;
+  platform::opened_file reached{};
   return platform::open_file(name, sizeof name - 1, platform::access::read,
-                             platform::creation::must_exist, false, &h);
+                             platform::creation::must_exist, false, &h, &reached);
 }
 
 TEST(ErrorClasses, CodesTheRunTimeTellsApart) {

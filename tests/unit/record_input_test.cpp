@@ -105,13 +105,13 @@ TEST(RecordCutting, RecordsAreCutInPlaceOutOfTheReadAhead) {
   ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), record_status::record);
   EXPECT_EQ(s.asks, std::vector<std::size_t>{64});
   ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), record_status::record);
-  EXPECT_EQ(u.c.record_start, 3u);
+  EXPECT_EQ(u.c.in.record_start, 3u);
   EXPECT_EQ(u.record(), "cd");
   EXPECT_EQ(s.asks.size(), 1u) << "no read while the read-ahead holds a line";
   // The last line has no line feed: it moves to the start, and only the
   // end of the data (a read of nothing) ends it.
   ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), record_status::record);
-  EXPECT_EQ(u.c.record_start, 0u);
+  EXPECT_EQ(u.c.in.record_start, 0u);
   EXPECT_EQ(u.record(), "ef");
   EXPECT_EQ(s.asks, (std::vector<std::size_t>{64, 62}));
 }
@@ -127,7 +127,7 @@ TEST(RecordCutting, BlockReadsAskForAllFreeSpaceAndTheBufferDoubles) {
   // half.
   ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), record_status::record);
   EXPECT_EQ(u.record(), "cdefghijklmnopqrstuvwxyz");
-  EXPECT_EQ(u.c.record_start, 0u);
+  EXPECT_EQ(u.c.in.record_start, 0u);
   EXPECT_EQ(s.asks, (std::vector<std::size_t>{8, 3, 8, 16}));
   EXPECT_EQ(u.c.capacity, 32u);
   ASSERT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), record_status::record);
@@ -260,7 +260,7 @@ TEST(RecordCutting, ALineLongerThanTheLongestRecordIsTooLongAsSoonAsItPassesTheL
     EXPECT_LE(s.delivered, most + 2 + r.tail.size());
     if (r.record) {
       ASSERT_EQ(got, record_status::record);
-      EXPECT_EQ(u.c.record_end - u.c.record_start, most);
+      EXPECT_EQ(u.c.in.record_end - u.c.in.record_start, most);
     } else {
       EXPECT_EQ(got, record_status::failed);
       EXPECT_EQ(error, runtime::msg::record_too_long);
@@ -277,7 +277,7 @@ struct record_at {
     runtime::message_id error = runtime::message_id::none;
     EXPECT_EQ(fmtio::cut_record(&u.c, s.source(false), &error), record_status::record);
   }
-  std::size_t column() const { return u.c.position - u.c.record_start; }
+  std::size_t column() const { return u.c.in.position - u.c.in.record_start; }
 };
 
 TEST(FieldInput, WidthCommaAndBlankCompletion) {
@@ -312,7 +312,7 @@ TEST(FieldInput, WidthCommaAndBlankCompletion) {
     ASSERT_TRUE(fmtio::take_field(&at.u.c, r.w, r.comma_ends, spare, sizeof spare, &t));
     EXPECT_EQ(std::string(t.text, t.length), r.text);
     EXPECT_EQ(at.column(), r.column);
-    EXPECT_EQ(at.u.c.skipped_past_end, r.skipped);
+    EXPECT_EQ(at.u.c.in.skipped_past_end, r.skipped);
     std::free(t.heap);
   }
 }
@@ -322,15 +322,14 @@ TEST(FieldInput, SkippingBeyondTheEndKeepsCountingAndANewRecordResetsIt) {
   fmtio::skip_right_input(&at.u.c, 55);
   fmtio::skip_right_input(&at.u.c, 5);
   EXPECT_EQ(at.column(), 40u);
-  EXPECT_EQ(at.u.c.skipped_past_end, 20u);
+  EXPECT_EQ(at.u.c.in.skipped_past_end, 20u);
   runtime::message_id error = runtime::message_id::none;
   ASSERT_EQ(fmtio::cut_record(&at.u.c, at.s.source(false), &error), record_status::record);
   EXPECT_EQ(at.column(), 0u);
-  EXPECT_EQ(at.u.c.skipped_past_end, 0u);
+  EXPECT_EQ(at.u.c.in.skipped_past_end, 0u);
 }
 
 TEST(FieldInput, ConversionFailuresAndWhatTheItemHolds) {
-  record_at at("");
   const fmtio::field i11{fmtio::format_kind::integer_field, 11, 1, 0};
   const fmtio::field e11{fmtio::format_kind::exponent_field, 11, 4, 0};
   struct int_row {
@@ -343,22 +342,22 @@ TEST(FieldInput, ConversionFailuresAndWhatTheItemHolds) {
                            int_row{"99999999999", runtime::msg::input_conversion, 0}}) {
     SCOPED_TRACE(r.text);
     std::int32_t v = -1;
-    EXPECT_EQ(fmtio::convert_field(&at.u.c, i11, 0, r.text.data(), r.text.size(),
-                                    fmtio::item::read_integer(v)),
+    EXPECT_EQ(fmtio::convert_field(i11, 0, r.text.data(), r.text.size(),
+                                    fmtio::input_item::read_integer(v)),
               r.error);
     EXPECT_EQ(v, r.value);
   }
   float f = -1.0f;
   const std::string huge = " 1.0000E+39";
-  EXPECT_EQ(fmtio::convert_field(&at.u.c, e11, 1, huge.data(), huge.size(), fmtio::item::read_real(f)),
+  EXPECT_EQ(fmtio::convert_field(e11, 1, huge.data(), huge.size(), fmtio::input_item::read_real(f)),
             runtime::msg::input_conversion);
   EXPECT_NE(f, -1.0f) << "the scanner's result is stored";
-  EXPECT_EQ(fmtio::convert_field(&at.u.c, e11, 1, "", 0, fmtio::item::read_real(f)), runtime::message_id::none);
+  EXPECT_EQ(fmtio::convert_field(e11, 1, "", 0, fmtio::input_item::read_real(f)), runtime::message_id::none);
   EXPECT_EQ(f, 0.0f);
   EXPECT_FALSE(std::signbit(f));
   std::int32_t n = 0;
-  EXPECT_FALSE(fmtio::field_takes(e11, fmtio::item::read_integer(n)));
-  EXPECT_FALSE(fmtio::field_takes(i11, fmtio::item::read_real(f)));
+  EXPECT_FALSE(fmtio::field_takes(e11, fmtio::input_item::read_integer(n)));
+  EXPECT_FALSE(fmtio::field_takes(i11, fmtio::input_item::read_real(f)));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Record output without the operating system: writing records to a
 // scripted sink (the record's columns and CR LF in one write, growth of the
-// record area, short writes, failures, ending the file at the first record).
+// record area, short writes, failures, ending the file at the first record,
+// taking a failed record's part back out of a disk file).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +19,8 @@ namespace {
 using unit_test::unit_state;
 
 // Takes at most `chunk` bytes a write, fails on write number `fail_on`
-// (counted from 1) with code 28, and can refuse to end the file.
+// (counted from 1) with code 28, and can refuse to end the file. Moving
+// back takes the bytes off the end again.
 struct scripted_sink {
   std::string written;
   std::vector<std::size_t> calls;
@@ -45,31 +47,39 @@ struct scripted_sink {
     if (s->end_fails) *code = 5;
     return !s->end_fails;
   }
+  static bool move_back(void* context, std::size_t n) {
+    auto* s = static_cast<scripted_sink*>(context);
+    s->moved_back.push_back(n);
+    s->written.resize(s->written.size() - n);
+    return true;
+  }
+  std::vector<std::size_t> moved_back;
   bool end_after = false;  // a standard handle: ended after the first record
-  fmtio::byte_sink sink() { return {write, end_file, this, end_after}; }
+  fmtio::byte_sink sink() { return {write, end_file, move_back, this, end_after}; }
 };
 
-// Begins a record and writes `text` at the given column as a field would.
-void place(fmtio::connection& c, std::int64_t column, const std::string& text) {
-  c.record_position = column;
-  ASSERT_TRUE(fmtio::room_for(&c, static_cast<std::int64_t>(text.size())));
-  std::memcpy(c.buffer + column - 1, text.data(), text.size());
-  c.record_position += static_cast<std::int64_t>(text.size());
-  c.written_length = std::max(c.written_length, c.record_position - 1);
+// Writes `text` at the given column (counted from 1, as the tests read
+// them) as a field would.
+void place(fmtio::connection& c, std::size_t column, const std::string& text) {
+  c.out.position = column - 1;
+  ASSERT_TRUE(fmtio::room_for(&c, text.size()));
+  std::memcpy(c.buffer + c.out.position, text.data(), text.size());
+  c.out.position += text.size();
+  c.out.length = std::max(c.out.length, c.out.position);
 }
 
 TEST(RecordOutput, ColumnsUpToTheLastFieldAndCrLfInOneWrite) {
   unit_state u(8192);
   scripted_sink s;
   fmtio::begin_record(&u.c);
-  EXPECT_EQ(u.c.record_limit, 133);
+  EXPECT_EQ(u.c.out.limit, 133u);
   place(u.c, 30, "   4");
   ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::message_id::none);
   fmtio::begin_record(&u.c);
   ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::message_id::none);
   EXPECT_EQ(s.written, std::string(32, ' ') + "4\r\n\r\n");
   EXPECT_EQ(s.calls, (std::vector<std::size_t>{35, 2}));
-  EXPECT_EQ(u.c.record_count, 2);
+  EXPECT_EQ(u.c.out.count, 2u);
 }
 
 // A record re-blanks only what the last one dirtied: columns a shorter
@@ -95,9 +105,9 @@ TEST(RecordOutput, TheRecordAreaGrowsBlankForFieldsBeyondIt) {
   scripted_sink s;
   fmtio::begin_record(&u.c);
   place(u.c, 130, "abcdefghijk");
-  EXPECT_EQ(u.c.record_limit, 133 + 512);
+  EXPECT_EQ(u.c.out.limit, 133u + 512);
   place(u.c, 20000, "end");
-  ASSERT_GE(u.c.record_limit, 20002);
+  ASSERT_GE(u.c.out.limit, 20002u);
   ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::message_id::none);
   std::string expected = std::string(129, ' ') + "abcdefghijk";
   expected += std::string(20000 - 1 - expected.size(), ' ') + "end\r\n";
@@ -138,7 +148,7 @@ TEST(RecordOutput, WriteFailuresKeepTheCode) {
       EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::msg::write_error);
       EXPECT_EQ(u.c.system_error, r.code);
       EXPECT_EQ(s.ends, end_after ? std::vector<std::size_t>{} : std::vector<std::size_t>{0});
-      EXPECT_EQ(u.c.record_count, 0);
+      EXPECT_EQ(u.c.out.count, 0u);
     }
   }
 }
@@ -152,7 +162,7 @@ TEST(RecordOutput, TheFileEndsOnceAtTheFirstRecord) {
     bool end_after;
     bool end_fails;
     std::string written;  // after the first record
-    std::int64_t count;
+    std::uint64_t count;
     std::size_t ended_at;
   };
   const row rows[] = {
@@ -174,11 +184,45 @@ TEST(RecordOutput, TheFileEndsOnceAtTheFirstRecord) {
     EXPECT_FALSE(u.c.truncate_pending);
     EXPECT_EQ(u.c.system_error, r.end_fails ? 5u : 0u);
     EXPECT_EQ(s.written, r.written);
-    EXPECT_EQ(u.c.record_count, r.count);
+    EXPECT_EQ(u.c.out.count, r.count);
     fmtio::begin_record(&u.c);
     place(u.c, 1, "second");
     EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::message_id::none);
     EXPECT_EQ(s.ends, std::vector<std::size_t>{r.ended_at});
+  }
+}
+
+// A disk file that took part of a record that then failed (a disk full in
+// the middle of it) loses that part again and ends after the last whole
+// record; any other file keeps what it took, as it cannot move back.
+TEST(RecordOutput, APartOfAFailedRecordIsTakenBackOutOfADiskFile) {
+  struct row {
+    bool disk_file;
+    std::string written;
+    std::vector<std::size_t> moved_back;
+    std::vector<std::size_t> ends;
+  };
+  const row rows[] = {
+      {true, "first\r\n", {5}, {7}},
+      {false, "first\r\nsecon", {}, {}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "disk_file " << r.disk_file);
+    unit_state u(8192);
+    u.c.disk_file = r.disk_file;
+    scripted_sink s;
+    s.chunk = 5;
+    fmtio::begin_record(&u.c);
+    place(u.c, 1, "first");
+    ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::message_id::none);
+    s.fail_on = static_cast<int>(s.calls.size()) + 2;
+    fmtio::begin_record(&u.c);
+    place(u.c, 1, "second");
+    EXPECT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::msg::write_error);
+    EXPECT_EQ(s.written, r.written);
+    EXPECT_EQ(s.moved_back, r.moved_back);
+    EXPECT_EQ(s.ends, r.ends);
+    EXPECT_EQ(u.c.out.count, 1u);
   }
 }
 

@@ -21,7 +21,7 @@ struct unit_state {
   }
   ~unit_state() { std::free(c.buffer); }
   std::string record() const {
-    return std::string(c.buffer + c.record_start, c.record_end - c.record_start);
+    return std::string(c.buffer + c.in.record_start, c.in.record_end - c.in.record_start);
   }
 };
 
