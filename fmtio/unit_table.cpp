@@ -17,6 +17,7 @@
 
 #include "fmtio/unit.h"
 #include "runtime/catalogue.h"
+#include "runtime/console_events.h"
 #include "runtime/io_gate.h"
 
 namespace fmtio {
@@ -113,6 +114,10 @@ bool file_held_by_another_unit(const connection* c, platform::handle h) {
 void release_unit(connection* c) {
   if (!c) return;
   set_busy(c, false);
+  // A console event that came while the statement made its last effect
+  // (the last record of the table, given its bounded time) ends the run
+  // here, after the statement, and not after whatever follows.
+  runtime::act_on_received_event();
 }
 
 void set_connection_defaults(connection* c) {

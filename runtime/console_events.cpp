@@ -47,9 +47,6 @@ bool console_control_handler(unsigned event) {
   exit_run(&status);
 }
 
-void act_on_received_event() {
-  const int event = platform::take_console_event();
-  if (event >= 0) console_control_handler(static_cast<unsigned>(event));
-}
+void act_on_received_event() { platform::act_on_console_event(); }
 
 }  // namespace runtime

@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "platform/platform.h"
+#include "runtime/console_events.h"
 #include "runtime/exit_handler.h"
 
 namespace runtime {
@@ -16,6 +17,9 @@ namespace runtime {
 void stop_run(const char* /*text*/, std::size_t /*length*/) {
   static std::atomic<bool> in_progress{false};
   if (in_progress.exchange(true)) platform::exit_now(normal_exit_status);
+  // An event received before the STOP (during the last record) is the
+  // ending.
+  act_on_received_event();
   if (!claim_the_end(end_kind::normal)) wait_for_the_end();
   run_exit_handler();
   platform::exit_process(normal_exit_status);

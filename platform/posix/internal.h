@@ -67,5 +67,9 @@ void notice_terminal_hang_up(int fd);
 enum class waiting_call { read, write, open };
 void before_waiting_call(waiting_call call);
 void after_waiting_call();
+// Called when such a call was interrupted before it moved anything, before
+// it is made again: once the bound after an event that ends the run has run
+// out, the process ends there with the event's status.
+void go_on_after_interruption();
 
 }  // namespace platform::posix_detail
