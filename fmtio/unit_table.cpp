@@ -18,24 +18,15 @@
 #include "fmtio/unit.h"
 #include "runtime/catalogue.h"
 #include "runtime/console_events.h"
-#include "runtime/io_gate.h"
+#include "runtime/run_end.h"
 
 namespace fmtio {
 namespace {
 
 // The record's busy flag as the two threads share it: a release when a
 // statement lets the record go, an acquire when the closing thread looks.
-// Where the C++ library has no atomic_ref (older ones), the compiler's own
-// atomic built-ins do the same on the plain flag.
-#if defined(__cpp_lib_atomic_ref)
-bool is_busy(connection* c) { return std::atomic_ref<bool>(c->busy).load(std::memory_order_acquire); }
-void set_busy(connection* c, bool busy) {
-  std::atomic_ref<bool>(c->busy).store(busy, std::memory_order_release);
-}
-#else
-bool is_busy(connection* c) { return __atomic_load_n(&c->busy, __ATOMIC_ACQUIRE); }
-void set_busy(connection* c, bool busy) { __atomic_store_n(&c->busy, busy, __ATOMIC_RELEASE); }
-#endif
+bool is_busy(const connection* c) { return c->busy.load(std::memory_order_acquire); }
+void set_busy(connection* c, bool busy) { c->busy.store(busy, std::memory_order_release); }
 
 // Whether the unit's handle is one it opened, and so its own to close: the
 // standard handles stay open for whoever uses them after the program.
@@ -76,7 +67,7 @@ message_id acquire_unit(std::int32_t unit, statement_kind kind, connection** out
     last_found = at;
   } else {
     if (table_count == max_units) return runtime::msg::no_memory;
-    c = static_cast<connection*>(std::calloc(1, sizeof(connection)));
+    c = new (std::nothrow) connection{};
     if (!c) return runtime::msg::no_memory;
     c->unit = unit;
     c->handle = platform::invalid_handle;
@@ -212,7 +203,7 @@ void close_all_units() {
     }
     std::memmove(table + i, table + i + 1, sizeof(connection*) * (table_count - i - 1));
     --table_count;
-    std::free(c);
+    delete c;
   }
 }
 

@@ -14,7 +14,7 @@
 #include "convert/integer_format.h"
 #include "fmtio/record_output.h"
 #include "runtime/catalogue.h"
-#include "runtime/io_gate.h"
+#include "runtime/run_end.h"
 
 namespace fmtio {
 namespace {

@@ -18,7 +18,7 @@
 #include "runtime/catalogue.h"
 #include "runtime/diagnostics.h"
 #include "runtime/exit_handler.h"
-#include "runtime/io_gate.h"
+#include "runtime/run_end.h"
 
 namespace runtime {
 namespace {
@@ -34,13 +34,10 @@ const char* console_event_name(unsigned event) {
 bool console_control_handler(unsigned event) {
   const char* name = console_event_name(event);
   if (name == nullptr) return false;
-  // The run is ending already: on this thread the event is taken and the
-  // ending goes on; on another thread this one waits for the end.
-  if (run_is_ending()) {
-    if (this_thread_ends_the_run()) return true;
-    wait_for_the_end();
-  }
-  if (!claim_the_end()) wait_for_the_end();
+  // The run is ending already on this thread: the event is taken and the
+  // ending goes on. On another thread this one waits for the end.
+  if (this_thread_ends_the_run()) return true;
+  take_the_end(end_kind::failure);
   io_gate_close();
   issue_diagnostic(msg::interrupt_event, 1, name);
   const int status = static_cast<int>(event);
