@@ -184,14 +184,15 @@ void setup_floating_point();
 // calls act_on_console_event). It returns false to decline, true when the
 // run is already ending on this thread (the event changes nothing); else it
 // ends the process. An event that the process inherited as ignored on POSIX
-// stays ignored. Returns false when the handler could not be installed.
+// stays ignored. On POSIX everything written after an event shares one
+// bound of bound_ms: a call still waiting when it has run out ends the
+// process with the event's number as status. Returns false when the handler
+// could not be installed.
 using console_handler = bool (*)(unsigned event);
-bool install_console_handler(console_handler handler);
+bool install_console_handler(console_handler handler, long bound_ms);
 
 // Runs the handler on this thread for a console event that has come. On
-// POSIX each event is acted on once, and everything written after it shares
-// one bound (a second): a call still waiting when the bound has run out
-// ends the process with the event's number as status. On Windows, where
+// POSIX each event is acted on once. On Windows, where
 // the event thread acts on it as well, whichever of the two comes first
 // ends the run.
 void act_on_console_event();

@@ -58,12 +58,13 @@ bool stack_walk_declined();
 void notice_terminal_hang_up(int fd);
 
 // Around every system call of the main thread that may wait (a read, a
-// write, an open that may wait for a FIFO's other end): before_waiting_call acts on a console event that has come (the
-// run ends there; a write is first given its bounded time to finish the
-// record), and marks the call as one that a later event must interrupt
-// (a handler that comes before the call waits arms a kick for it);
-// after_waiting_call clears the mark. A call interrupted by a signal
-// (EINTR) goes round both again.
+// write, an open that may wait for a FIFO's other end): before_waiting_call
+// acts on a console event that has come (the run ends there; a write is
+// first given the bound to finish the record), and marks the call as one
+// that a later event must interrupt (a handler that comes before the call
+// waits arms the program's wake-up for it); after_waiting_call clears the
+// mark and the wake-up. A call interrupted by a signal (EINTR) goes round
+// both again.
 enum class waiting_call { read, write, open };
 void before_waiting_call(waiting_call call);
 void after_waiting_call();

@@ -8,9 +8,11 @@
 // its next statement (the I/O gate asks), so the run's handler is ordinary
 // code, never run inside a signal handler. No event is lost between the last
 // look at the note and a call that begins to wait: a handler that finds the
-// main thread there arms a short timer whose signal interrupts the call.
-// A write under way when the event comes is given one second to finish its
-// record, as long as the end-of-run work would wait for it on Windows.
+// main thread there arms a short timer of the program's own whose signal
+// interrupts the call. A write under way when the event comes is given the
+// bound of the end of the run to finish its record, as long as the
+// end-of-run work would wait for it on Windows; what is written after it
+// shares that bound.
 //
 // Processor exceptions: the fault signals are caught on an alternate stack
 // (so that a stack overflow can still be reported) and turned into the
@@ -132,18 +134,19 @@ void fault_handler(int sig, siginfo_t* info, void* context) {
 constexpr int console_signals[] = {SIGINT, SIGQUIT, SIGHUP};
 constexpr int no_event = -1;
 constexpr int window_close_event = 2;
-// Everything written once an event has come shares one bound: the record
-// under way, the event's diagnostic line and the end-of-run work. A call
+// Everything written once an event has come shares one bound, given at
+// installation: the record under way, the event's diagnostic line and the
+// end-of-run work. A call
 // that waits when the bound has run out is given a last short moment (a
 // stream that drains takes a line in far less), and then the run ends
 // with the event's status, without what was still to be written. The
 // step of the wake-up that interrupts a call which began to wait just
 // after a signal came is as short.
-constexpr long bound_after_event_ms = 1000;
 constexpr long wake_up_ms = 10;
 constexpr long last_moment_ms = 50;
 
 std::atomic<console_handler> installed_console_handler{nullptr};
+long bound_after_event_ms = 0;
 // The first console event that came (-1: none yet). Later ones change
 // nothing: the run has one ending.
 std::atomic<int> received_event{no_event};
@@ -358,9 +361,10 @@ void notice_terminal_hang_up(int fd) {
 // SIG_IGN stays (nohup, a background job of a script). The three and the
 // wake-up are blocked while one of their handlers runs, so one note is made
 // at a time.
-bool install_console_handler(console_handler handler) {
+bool install_console_handler(console_handler handler, long bound_ms) {
   static std::atomic<bool> installed{false};
   if (installed.exchange(true)) return true;
+  bound_after_event_ms = bound_ms;
   installed_console_handler.store(handler);
   struct sigaction sa{};
   sa.sa_handler = note_console_signal;

@@ -141,7 +141,9 @@ void setup_floating_point() {
 #endif
 }
 
-bool install_console_handler(console_handler handler) {
+// The end of the run bounds its own waits here (the gate, the writer's
+// turn): nothing of the event is written by the system.
+bool install_console_handler(console_handler handler, long /*bound_ms*/) {
   installed_console_handler.store(handler);
   return SetConsoleCtrlHandler(console_routine, TRUE) != FALSE;
 }
