@@ -60,6 +60,7 @@ bool keeps_parent_step(char* path, std::size_t w) {
 }
 
 bool waited_until_ready(waiting_call call, int fd, short events);
+bool made_again(waiting_call call, int fd, short ready_events);
 
 // The one rule of a system call that may wait (a read, a write, an open
 // that waits for a FIFO's other end): a console event is acted on around
@@ -70,20 +71,26 @@ bool waited_until_ready(waiting_call call, int fd, short events);
 // standard input or output so), which answers "try again" where a blocking
 // one would wait, is waited on in poll until it is ready for ready_events
 // (0: never), then tried again, so that it reads and writes as a blocking
-// one. The call's own result otherwise, with errno as it left it.
+// one. The call's own result otherwise, with errno as it left it. Made in
+// line: it stands around every record written.
 template <typename Call>
-auto made_until_done(waiting_call call, int fd, short ready_events, Call make) -> decltype(make()) {
+[[gnu::always_inline]] inline auto made_until_done(waiting_call call, int fd, short ready_events, Call make)
+    -> decltype(make()) {
   for (;;) {
     before_waiting_call(call);
     const auto r = make();
     after_waiting_call();
-    if (r >= 0) return r;
-    if (errno == EINTR) {
-      go_on_after_interruption();
-      continue;
-    }
-    if (ready_events == 0 || !waited_until_ready(call, fd, ready_events)) return r;
+    if (r >= 0 || !made_again(call, fd, ready_events)) return r;
   }
+}
+
+// Whether a try that failed is made again, by the rule above.
+[[gnu::noinline]] bool made_again(waiting_call call, int fd, short ready_events) {
+  if (errno == EINTR) {
+    go_on_after_interruption();
+    return true;
+  }
+  return ready_events != 0 && waited_until_ready(call, fd, ready_events);
 }
 
 bool waited_until_ready(waiting_call call, int fd, short events) {

@@ -234,6 +234,11 @@ void arm_wake_up(long ms) {
   set_wake_up(ms);
 }
 
+[[gnu::noinline, gnu::cold]] void disarm_wake_up() {
+  wake_up_armed = 0;
+  set_wake_up(0);
+}
+
 // A call that began to wait just after a signal came cannot have been
 // interrupted by it; the wake-up interrupts it shortly after, and again as
 // long as the call waits for an event that owns the end.
@@ -265,8 +270,10 @@ void start_bound() {
 
 // Acts on the event that came: the handler ends the run, or finds it ending
 // already and returns (the event changes nothing then); a declined event
-// takes the signal's default action.
-void take_event(int event) {
+// takes the signal's default action. Out of line, as the rest of what an
+// event sets off: the look for an event is made at every statement and
+// every call that may wait, and costs no more than the look.
+[[gnu::noinline, gnu::cold]] void take_event(int event) {
   if (event_taken.exchange(true)) return;
   start_bound();
   in_waiting_call = 0;
@@ -299,13 +306,10 @@ void act_on_console_event() {
 
 namespace posix_detail {
 
-void before_waiting_call(waiting_call call) {
-  in_waiting_call = 1;
-  // The mark is made before the look; a handler that comes between the two
-  // is seen by the look, one that comes after it sees the mark.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  const int event = received_event.load();
-  if (event == no_event) return;
+namespace {
+
+// A call that may wait, with an event received.
+[[gnu::noinline, gnu::cold]] void meet_event_before_call(waiting_call call, int event) {
   start_bound();
   const std::int64_t left = bound_end_ms - now_ms();
   if (!event_taken.load()) {
@@ -322,14 +326,22 @@ void before_waiting_call(waiting_call call) {
   if (event_owns_end != 0) arm_wake_up(left > 0 ? static_cast<long>(left) : last_moment_ms);
 }
 
+}  // namespace
+
+void before_waiting_call(waiting_call call) {
+  in_waiting_call = 1;
+  // The mark is made before the look; a handler that comes between the two
+  // is seen by the look, one that comes after it sees the mark.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const int event = received_event.load();
+  if (event != no_event) meet_event_before_call(call, event);
+}
+
 void after_waiting_call() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   in_waiting_call = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (wake_up_armed != 0) {
-    wake_up_armed = 0;
-    set_wake_up(0);
-  }
+  if (wake_up_armed != 0) disarm_wake_up();
 }
 
 void go_on_after_interruption() {
