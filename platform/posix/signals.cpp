@@ -136,12 +136,11 @@ constexpr int no_event = -1;
 constexpr int window_close_event = 2;
 // Everything written once an event has come shares one bound, given at
 // installation: the record under way, the event's diagnostic line and the
-// end-of-run work. A call
-// that waits when the bound has run out is given a last short moment (a
-// stream that drains takes a line in far less), and then the run ends
-// with the event's status, without what was still to be written. The
-// step of the wake-up that interrupts a call which began to wait just
-// after a signal came is as short.
+// end-of-run work. A call that waits when the bound has run out is given a
+// last short moment (a stream that drains takes a line in far less), and
+// then the run ends with the event's status, without what was still to be
+// written. The step of the wake-up that interrupts a call which began to
+// wait just after a signal came is as short.
 constexpr long wake_up_ms = 10;
 constexpr long last_moment_ms = 50;
 

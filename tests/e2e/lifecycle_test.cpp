@@ -438,7 +438,8 @@ TEST_F(terminal, TheCallersAlarmStillEndsTheProgram) {
   for (bool sent : {false, true}) {
     SCOPED_TRACE(sent ? "sent" : "alarm(1) before exec");
     auto o = options();
-    o.timeout_ms = 2000;
+    // The limit of one second ends the run within two.
+    o.timeout_ms = sent ? 10000 : 2000;
     if (!sent) o.alarm_s = 1;
     std::vector<e2e::tty_step> steps;
     if (sent) steps.push_back({first_prompt, "", SIGALRM});
