@@ -318,6 +318,7 @@ TEST_F(terminal, AnEventDuringTheLastRecordIsTheEnding) {
   }
 }
 
+#if defined(F_SETPIPE_SZ)
 // Whether process pid sleeps in a system call, as /proc tells (true where
 // there is no /proc to ask, after a pause).
 bool sleeps_in_a_call(pid_t pid) {
@@ -330,6 +331,7 @@ bool sleeps_in_a_call(pid_t pid) {
   const std::size_t paren = text.rfind(')');
   return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'S';
 }
+#endif
 
 // The table goes to a FIFO whose one buffer of a page is so full that the
 // last record waits for room; the event comes while it waits, and the
