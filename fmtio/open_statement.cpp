@@ -12,7 +12,7 @@
 #include "fmtio/unit.h"
 #include "runtime/catalogue.h"
 #include "runtime/exit_handler.h"
-#include "runtime/io_gate.h"
+#include "runtime/run_end.h"
 
 namespace fmtio {
 namespace {

@@ -13,6 +13,7 @@
 
 #include "fmtio/record_output.h"
 #include "runtime/catalogue.h"
+#include "runtime/run_end.h"
 
 namespace fmtio {
 namespace {

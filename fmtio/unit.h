@@ -6,6 +6,7 @@
 // statement drivers use.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -76,7 +77,7 @@ struct output_record {
 struct connection {
   std::int32_t unit;
   bool connected;
-  bool busy;
+  std::atomic<bool> busy;  // a statement holds the unit (shared with the thread that ends the run)
   char name[max_name_length + 1];
   std::size_t name_length;
   bool has_name;

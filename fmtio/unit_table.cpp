@@ -17,24 +17,16 @@
 
 #include "fmtio/unit.h"
 #include "runtime/catalogue.h"
-#include "runtime/io_gate.h"
+#include "runtime/console_events.h"
+#include "runtime/run_end.h"
 
 namespace fmtio {
 namespace {
 
 // The record's busy flag as the two threads share it: a release when a
 // statement lets the record go, an acquire when the closing thread looks.
-// Where the C++ library has no atomic_ref (older ones), the compiler's own
-// atomic built-ins do the same on the plain flag.
-#if defined(__cpp_lib_atomic_ref)
-bool is_busy(connection* c) { return std::atomic_ref<bool>(c->busy).load(std::memory_order_acquire); }
-void set_busy(connection* c, bool busy) {
-  std::atomic_ref<bool>(c->busy).store(busy, std::memory_order_release);
-}
-#else
-bool is_busy(connection* c) { return __atomic_load_n(&c->busy, __ATOMIC_ACQUIRE); }
-void set_busy(connection* c, bool busy) { __atomic_store_n(&c->busy, busy, __ATOMIC_RELEASE); }
-#endif
+bool is_busy(const connection* c) { return c->busy.load(std::memory_order_acquire); }
+void set_busy(connection* c, bool busy) { c->busy.store(busy, std::memory_order_release); }
 
 // Whether the unit's handle is one it opened, and so its own to close: the
 // standard handles stay open for whoever uses them after the program.
@@ -75,8 +67,13 @@ message_id acquire_unit(std::int32_t unit, statement_kind kind, connection** out
     last_found = at;
   } else {
     if (table_count == max_units) return runtime::msg::no_memory;
-    c = static_cast<connection*>(std::calloc(1, sizeof(connection)));
-    if (!c) return runtime::msg::no_memory;
+    // The memory comes from malloc, not from operator new: the nothrow new
+    // of the C++ run-time fails by throwing inside, and with the address
+    // space exhausted the exception itself has no room, which ends the
+    // process in std::terminate instead of diagnostic 41.
+    void* room = std::malloc(sizeof(connection));
+    if (!room) return runtime::msg::no_memory;
+    c = new (room) connection{};
     c->unit = unit;
     c->handle = platform::invalid_handle;
     c->device_kind = device::none;
@@ -113,6 +110,10 @@ bool file_held_by_another_unit(const connection* c) {
 void release_unit(connection* c) {
   if (!c) return;
   set_busy(c, false);
+  // A console event that came while the statement made its last effect
+  // (the last record of the table, given its bounded time) ends the run
+  // here, after the statement, and not after whatever follows.
+  runtime::act_on_received_event();
 }
 
 void set_connection_defaults(connection* c) {
@@ -207,6 +208,7 @@ void close_all_units() {
     }
     std::memmove(table + i, table + i + 1, sizeof(connection*) * (table_count - i - 1));
     --table_count;
+    c->~connection();
     std::free(c);
   }
 }

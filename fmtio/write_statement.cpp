@@ -13,7 +13,7 @@
 #include "fmtio/record_output.h"
 #include "fmtio/statement_frame.h"
 #include "runtime/catalogue.h"
-#include "runtime/io_gate.h"
+#include "runtime/run_end.h"
 
 namespace fmtio {
 namespace {

@@ -211,16 +211,21 @@ void setup_floating_point();
 // Console control events: 0 control-C, 1 control-BREAK, 2 window close.
 // Windows runs the handler on a thread of its own; POSIX runs it on the main
 // thread, in a read or write that waits or at the next statement (which
-// asks take_console_event). It returns false to decline. An event that
-// the process inherited as ignored on POSIX stays ignored. Returns false
-// when the handler could not be installed.
+// calls act_on_console_event). It returns false to decline, true when the
+// run is already ending on this thread (the event changes nothing); else it
+// ends the process. An event that the process inherited as ignored on POSIX
+// stays ignored. On POSIX everything written after an event shares one
+// bound of bound_ms: a call still waiting when it has run out ends the
+// process with the event's number as status. Returns false when the handler
+// could not be installed.
 using console_handler = bool (*)(unsigned event);
-bool install_console_handler(console_handler handler);
+bool install_console_handler(console_handler handler, long bound_ms);
 
-// The console event that has come and that the caller is now to act on, or
-// -1. On POSIX each event is handed out once; on Windows, where the event
-// thread acts on it as well, it is handed out until the process ends.
-int take_console_event();
+// Runs the handler on this thread for a console event that has come. On
+// POSIX each event is acted on once. On Windows, where
+// the event thread acts on it as well, whichever of the two comes first
+// ends the run.
+void act_on_console_event();
 
 // Processor exceptions, as system exception codes (named in
 // platform/exception_codes.h). The handler runs on the faulting thread; it returns false

@@ -18,7 +18,7 @@
 #include "runtime/catalogue.h"
 #include "runtime/diagnostics.h"
 #include "runtime/exit_handler.h"
-#include "runtime/io_gate.h"
+#include "runtime/run_end.h"
 
 namespace runtime {
 namespace {
@@ -34,22 +34,16 @@ const char* console_event_name(unsigned event) {
 bool console_control_handler(unsigned event) {
   const char* name = console_event_name(event);
   if (name == nullptr) return false;
-  // The run is ending already: on this thread the event is taken and the
-  // ending goes on; on another thread this one waits for the end.
-  if (run_is_ending()) {
-    if (this_thread_ends_the_run()) return true;
-    wait_for_the_end();
-  }
-  if (!claim_the_end()) wait_for_the_end();
+  // The run is ending already on this thread: the event is taken and the
+  // ending goes on. On another thread this one waits for the end.
+  if (this_thread_ends_the_run()) return true;
+  take_the_end(end_kind::failure);
   io_gate_close();
   issue_diagnostic(msg::interrupt_event, 1, name);
   const int status = static_cast<int>(event);
   exit_run(&status);
 }
 
-void act_on_received_event() {
-  const int event = platform::take_console_event();
-  if (event >= 0) console_control_handler(static_cast<unsigned>(event));
-}
+void act_on_received_event() { platform::act_on_console_event(); }
 
 }  // namespace runtime

@@ -16,9 +16,10 @@ bool console_control_handler(unsigned event);
 
 // Acts on a console event that has come and that nothing has acted on yet:
 // the run ends as that event. Asked at each pass of the I/O gate (the next
-// statement after the event) and before a severe failure is reported (an
-// event received first is the ending). Returns when there is none, or when
-// this thread is already ending the run.
+// statement after the event), at the release of a statement's unit and at
+// STOP (an event during the last record), and before a severe failure is
+// reported (an event received first is the ending). Returns when there is
+// none, or when this thread is already ending the run.
 void act_on_received_event();
 
 }  // namespace runtime

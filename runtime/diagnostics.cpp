@@ -106,7 +106,7 @@ void issue_diagnostic(message_id id, int count, ...) {
   // back), so it claims no end either.
   if (severity_of(id) == sev_severe) {
     act_on_received_event();
-    if (harness_hook == nullptr && !claim_the_end()) wait_for_the_end();
+    if (harness_hook == nullptr) take_the_end(end_kind::failure);
   }
 
   prepare_error_stream();

@@ -3,13 +3,11 @@
 // cannot be opened the original stream is kept, so that later diagnostics
 // are not lost. The log file of FOR_DIAGNOSTIC_LOG_FILE is opened, appended
 // to and closed for each diagnostic, and skipped silently when it cannot be
-// opened. Writes go straight to the platform's handles (no C stdio), one
-// system write per piece where the system takes it whole. One thread at a
-// time writes: a console event's line never lands inside a diagnostic of
-// the main thread. The turn is waited for one second at most (a stream
-// that does not drain holds everybody up alike), and the fault path, which
-// may have interrupted a write of its own thread, never waits for itself.
-// Nothing here allocates on the fault path or takes a lock of the system.
+// opened, as is one that cannot be opened at once (a FIFO that nobody
+// reads). Writes go straight to the platform's handles (no C stdio), one
+// system write per piece where the system takes it whole, each diagnostic
+// or line in the writer's turn (run_end.h). Nothing here allocates on the
+// fault path or takes a lock of the system.
 #include "runtime/error_stream.h"
 
 #include <atomic>
@@ -20,41 +18,10 @@
 #include "platform/platform.h"
 #include "runtime/diagnostic_format.h"
 #include "runtime/env_switch.h"
+#include "runtime/run_end.h"
 
 namespace runtime {
 namespace {
-
-// The writer's turn: the address of a per-thread mark, 0 when free.
-std::atomic<const void*> writer{nullptr};
-thread_local char this_thread_mark;
-constexpr auto longest_turn_wait = std::chrono::seconds(1);
-constexpr auto turn_poll = std::chrono::milliseconds(1);
-
-class writer_turn {
- public:
-  writer_turn() {
-    const void* mine = &this_thread_mark;
-    if (writer.load() == mine) return;  // a write of this thread was interrupted
-    const auto give_up = std::chrono::steady_clock::now() + longest_turn_wait;
-    for (;;) {
-      const void* expected = nullptr;
-      if (writer.compare_exchange_strong(expected, mine)) {
-        held_ = true;
-        return;
-      }
-      if (std::chrono::steady_clock::now() >= give_up) return;
-      std::this_thread::sleep_for(turn_poll);
-    }
-  }
-  ~writer_turn() {
-    if (held_) writer.store(nullptr);
-  }
-  writer_turn(const writer_turn&) = delete;
-  writer_turn& operator=(const writer_turn&) = delete;
-
- private:
-  bool held_ = false;
-};
 
 // Writes text through the line-feed translation in pieces through a small
 // local area: the path taken when memory has run out, and on the fault path.
@@ -98,6 +65,7 @@ void write_buffer(const char* text, std::size_t n, void (*write)(platform::handl
 enum class redirect_decision { not_made, being_made, made };
 std::atomic<redirect_decision> redirect_state{redirect_decision::not_made};
 thread_local bool deciding_here = false;
+constexpr auto decision_poll = std::chrono::milliseconds(1);
 
 }  // namespace
 
@@ -114,9 +82,9 @@ void prepare_error_stream() {
     return;
   }
   // The decision takes a few system calls; the wait is bounded all the same.
-  const auto give_up = std::chrono::steady_clock::now() + longest_turn_wait;
+  const auto give_up = std::chrono::steady_clock::now() + end_bound;
   while (!deciding_here && redirect_state.load() == redirect_decision::being_made && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(turn_poll);
+    std::this_thread::sleep_for(decision_poll);
 }
 
 void write_error_stream(const char* text, std::size_t n) {

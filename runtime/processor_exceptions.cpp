@@ -66,7 +66,7 @@ message_id exception_message(std::uint32_t code) {
 bool processor_exception_handler(std::uint32_t code) {
   if (switch_is_true(env_var::ignore_exceptions)) return false;
   const message_id id = exception_message(code);
-  if (!claim_the_end()) wait_for_the_end();
+  take_the_end(end_kind::failure);
   const bool severe = severity_of(id) == sev_severe;
   if (severe && id != msg::noncontinuable && switch_is_true(env_var::generate_debug_exception) &&
       traceback_context_ready())

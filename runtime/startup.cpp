@@ -1,6 +1,9 @@
-// Start-up of the run-time and the entry point. start_runtime, called once
-// by main before the entry point, makes the traceback context ready, clears
-// the last system error, registers the console control handler, honours FOR_NOERROR_DIALOGS
+// Start-up of the run-time and the entry point. The console control handler
+// is registered first, as early as start-up allows (the program's static
+// initialisation calls install_console_events, ahead of main). Then
+// start_runtime, called once by main before the entry point, reports a
+// handler that could not be registered, makes the traceback context ready,
+// clears the last system error, honours FOR_NOERROR_DIALOGS
 // and sets the floating-point environment (flags clear, round to nearest,
 // every exception masked, so that division by zero gives an infinity and no
 // floating-point operation ever traps). The entry point then runs the main
@@ -16,6 +19,7 @@
 #include "runtime/env_switch.h"
 #include "runtime/exit_handler.h"
 #include "runtime/processor_exceptions.h"
+#include "runtime/run_end.h"
 
 namespace runtime {
 namespace {
@@ -32,12 +36,18 @@ bool traceback_context_ready() { return traceback_context.load(); }
 
 void release_traceback_context() { traceback_context.store(false); }
 
+bool install_console_events() {
+  static const bool installed =
+      platform::install_console_handler(console_control_handler, static_cast<long>(end_bound.count()));
+  return installed;
+}
+
 void start_runtime() {
-  traceback_context.store(true);
-  platform::set_last_error(0);
   // Without its console events the run could not be interrupted as it
   // should; only a lack of memory keeps the handler out.
-  if (!platform::install_console_handler(console_control_handler)) issue_diagnostic(msg::no_memory, 0);
+  if (!install_console_events()) issue_diagnostic(msg::no_memory, 0);
+  traceback_context.store(true);
+  platform::set_last_error(0);
   if (switch_is_true(env_var::no_error_dialogs)) platform::suppress_error_dialogs();
   platform::setup_floating_point();
 }

@@ -6,6 +6,12 @@
 
 namespace runtime {
 
+// Registers the console control handler, once; later calls give the first
+// one's result. Called as early as start-up allows: before it, a console
+// signal takes the system's default action (on POSIX the program ends at
+// once, killed by the signal, without a message).
+bool install_console_events();
+
 // Run-time start-up, once per process, before run_main_sequence.
 void start_runtime();
 

@@ -85,6 +85,51 @@ int descriptor_of(std_stream which) {
   return which == std_stream::input ? 0 : which == std_stream::output ? 1 : 2;
 }
 
+bool waited_until_ready(waiting_call call, int fd, short events);
+bool made_again(waiting_call call, int fd, short ready_events);
+
+// The one rule of a system call that may wait (a read, a write, an open
+// that waits for a FIFO's other end): a console event is acted on around
+// each try (signals.cpp); a try that a signal interrupted before it moved
+// anything is made again, since the interruption is no failure of the file,
+// unless the bound after an event has run out; and a descriptor left
+// non-blocking by whoever opened it (a parent shell or tool may leave
+// standard input or output so), which answers "try again" where a blocking
+// one would wait, is waited on in poll until it is ready for ready_events
+// (0: never), then tried again, so that it reads and writes as a blocking
+// one. The call's own result otherwise, with errno as it left it. Made in
+// line: it stands around every record written.
+template <typename Call>
+[[gnu::always_inline]] inline auto made_until_done(waiting_call call, int fd, short ready_events, Call make)
+    -> decltype(make()) {
+  for (;;) {
+    before_waiting_call(call);
+    const auto r = make();
+    after_waiting_call();
+    if (r >= 0 || !made_again(call, fd, ready_events)) return r;
+  }
+}
+
+// Whether a try that failed is made again, by the rule above.
+[[gnu::noinline]] bool made_again(waiting_call call, int fd, short ready_events) {
+  if (errno == EINTR) {
+    go_on_after_interruption();
+    return true;
+  }
+  return ready_events != 0 && waited_until_ready(call, fd, ready_events);
+}
+
+bool waited_until_ready(waiting_call call, int fd, short events) {
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+  const int saved = errno;
+  pollfd p{fd, events, 0};
+  if (made_until_done(call, fd, 0, [&] { return poll(&p, 1, -1); }) < 0) {
+    errno = saved;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // The descriptor check tells a closed standard stream.
@@ -185,12 +230,7 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
   int flags = (writing && !fifo_to_read ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
   if (!device && how == creation::create_if_missing) flags |= O_CREAT;
   // An open of a FIFO waits for the other end.
-  int fd;
-  do {
-    before_waiting_call(waiting_call::open);
-    fd = ::open(path, flags, 0666);
-    after_waiting_call();
-  } while (fd < 0 && errno == EINTR);
+  int fd = made_until_done(waiting_call::open, -1, 0, [&] { return ::open(path, flags, 0666); });
   if (fd < 0) return last_error();
   fd = dup_above_standard(fd);
   if (fd < 0) return last_error();
@@ -218,8 +258,15 @@ sys_error open_file(const char* name, std::size_t length, access acc, creation h
 
 sys_error open_append(const char* name, handle* out) {
   *out = invalid_handle;
-  int fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
+  // A file that cannot be opened at once (a FIFO that nobody reads) is one
+  // that cannot be opened; once open, it is written as a blocking one.
+  int fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return last_error();
+  if (fcntl(fd, F_SETFL, O_APPEND) != 0) {
+    const sys_error e = last_error();
+    ::close(fd);
+    return e;
+  }
   fd = dup_above_standard(fd);
   if (fd < 0) return last_error();
   *out = fd;
@@ -296,46 +343,14 @@ bool is_line_console(handle h) {
 
 bool is_terminal(handle h) { return h >= 0 && isatty(static_cast<int>(h)) == 1; }
 
-namespace {
-
-// A descriptor left non-blocking by whoever opened it (a parent shell or
-// tool may leave standard input or output so) answers "try again" where a
-// blocking one would wait. The wait is made here, in poll, until the
-// descriptor is ready for `events`; the call is then made again, so that
-// such a descriptor reads and writes as a blocking one. False, with errno
-// as the call left it, for any other failure.
-bool waited_until_ready(int fd, short events) {
-  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-  const int saved = errno;
-  pollfd p{fd, events, 0};
-  int r;
-  do {
-    before_waiting_call(events == POLLIN ? waiting_call::read : waiting_call::write);
-    r = poll(&p, 1, -1);
-    after_waiting_call();
-  } while (r < 0 && errno == EINTR);
-  if (r < 0) {
-    errno = saved;
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-// A read or write that a signal handler interrupted before it moved any
-// byte is made again: the interruption is no failure of the file. A console
-// event is acted on around each try (signals.cpp).
+// A read or write that finds its terminal hung up is the window closing,
+// not a failure of the file (signals.cpp).
 bool read(handle h, void* buf, std::size_t n, std::size_t* got) {
   *got = 0;
-  ssize_t r;
-  do {
-    before_waiting_call(waiting_call::read);
-    r = ::read(static_cast<int>(h), buf, n);
-    after_waiting_call();
-  } while (r < 0 && (errno == EINTR || waited_until_ready(static_cast<int>(h), POLLIN)));
-  // A terminal that has hung up is the window closing, not a read error.
-  if (r <= 0 && n > 0) notice_terminal_hang_up(static_cast<int>(h));
+  const int fd = static_cast<int>(h);
+  const ssize_t r = made_until_done(waiting_call::read, fd, POLLIN, [&] { return ::read(fd, buf, n); });
+  // No data at all from a terminal that has hung up, too.
+  if (r <= 0 && n > 0) notice_terminal_hang_up(fd);
   if (r < 0) return false;
   *got = static_cast<std::size_t>(r);
   return true;
@@ -343,14 +358,9 @@ bool read(handle h, void* buf, std::size_t n, std::size_t* got) {
 
 bool write(handle h, const void* buf, std::size_t n, std::size_t* written) {
   *written = 0;
-  ssize_t r;
-  do {
-    before_waiting_call(waiting_call::write);
-    r = ::write(static_cast<int>(h), buf, n);
-    after_waiting_call();
-  } while (r < 0 && (errno == EINTR || waited_until_ready(static_cast<int>(h), POLLOUT)));
-  // A terminal that has hung up is the window closing, not a write error.
-  if (r < 0) notice_terminal_hang_up(static_cast<int>(h));
+  const int fd = static_cast<int>(h);
+  const ssize_t r = made_until_done(waiting_call::write, fd, POLLOUT, [&] { return ::write(fd, buf, n); });
+  if (r < 0) notice_terminal_hang_up(fd);
   if (r < 0) return false;
   *written = static_cast<std::size_t>(r);
   return true;

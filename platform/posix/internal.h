@@ -58,14 +58,19 @@ bool stack_walk_declined();
 void notice_terminal_hang_up(int fd);
 
 // Around every system call of the main thread that may wait (a read, a
-// write, an open that may wait for a FIFO's other end): before_waiting_call acts on a console event that has come (the
-// run ends there; a write is first given its bounded time to finish the
-// record), and marks the call as one that a later event must interrupt
-// (a handler that comes before the call waits arms a kick for it);
-// after_waiting_call clears the mark. A call interrupted by a signal
-// (EINTR) goes round both again.
+// write, an open that may wait for a FIFO's other end): before_waiting_call
+// acts on a console event that has come (the run ends there; a write is
+// first given the bound to finish the record), and marks the call as one
+// that a later event must interrupt (a handler that comes before the call
+// waits arms the program's wake-up for it); after_waiting_call clears the
+// mark and the wake-up. A call interrupted by a signal (EINTR) goes round
+// both again.
 enum class waiting_call { read, write, open };
 void before_waiting_call(waiting_call call);
 void after_waiting_call();
+// Called when such a call was interrupted before it moved anything, before
+// it is made again: once the bound after an event that ends the run has run
+// out, the process ends there with the event's status.
+void go_on_after_interruption();
 
 }  // namespace platform::posix_detail

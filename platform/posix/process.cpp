@@ -112,15 +112,15 @@ void setup_floating_point() {
 #endif
 }
 
+// The file is opened as every file appended to is (open_append), then takes
+// the place of the error stream's descriptor.
 sys_error redirect_standard_error(const char* name) {
-  int fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) return static_cast<sys_error>(errno);
-  if (fd != STDERR_FILENO) {
-    int r = ::dup2(fd, STDERR_FILENO);
-    int saved = errno;
-    ::close(fd);
-    if (r < 0) return static_cast<sys_error>(saved);
-  }
+  handle fd = invalid_handle;
+  if (sys_error e = open_append(name, &fd)) return e;
+  int r = ::dup2(fd, STDERR_FILENO);
+  int saved = errno;
+  ::close(fd);
+  if (r < 0) return static_cast<sys_error>(saved);
   return 0;
 }
 

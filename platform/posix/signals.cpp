@@ -8,9 +8,11 @@
 // its next statement (the I/O gate asks), so the run's handler is ordinary
 // code, never run inside a signal handler. No event is lost between the last
 // look at the note and a call that begins to wait: a handler that finds the
-// main thread there arms a short timer whose signal interrupts the call.
-// A write under way when the event comes is given one second to finish its
-// record, as long as the end-of-run work would wait for it on Windows.
+// main thread there arms a short timer of the program's own whose signal
+// interrupts the call. A write under way when the event comes is given the
+// bound of the end of the run to finish its record, as long as the
+// end-of-run work would wait for it on Windows; what is written after it
+// shares that bound.
 //
 // Processor exceptions: the fault signals are caught on an alternate stack
 // (so that a stack overflow can still be reported) and turned into the
@@ -132,22 +134,33 @@ void fault_handler(int sig, siginfo_t* info, void* context) {
 constexpr int console_signals[] = {SIGINT, SIGQUIT, SIGHUP};
 constexpr int no_event = -1;
 constexpr int window_close_event = 2;
-// The time a write under way is given to finish its record once an event
-// has come, and the step of the kick that interrupts a call which began to
-// wait just after the event came.
-constexpr long write_grace_ms = 1000;
-constexpr long kick_ms = 10;
+// Everything written once an event has come shares one bound, given at
+// installation: the record under way, the event's diagnostic line and the
+// end-of-run work. A call that waits when the bound has run out is given a
+// last short moment (a stream that drains takes a line in far less), and
+// then the run ends with the event's status, without what was still to be
+// written. The step of the wake-up that interrupts a call which began to
+// wait just after a signal came is as short.
+constexpr long wake_up_ms = 10;
+constexpr long last_moment_ms = 50;
 
 std::atomic<console_handler> installed_console_handler{nullptr};
+long bound_after_event_ms = 0;
 // The first console event that came (-1: none yet). Later ones change
 // nothing: the run has one ending.
 std::atomic<int> received_event{no_event};
 // Set once the event has been acted on (the run ended by it, or found
-// ending already): no more kicks.
+// ending already).
 std::atomic<bool> event_taken{false};
+// Set while the event owns the end of the run: received and not yet
+// taken, or taken and ending the run (not found ending another way).
+// The wake-up and the bound serve such an event only.
+volatile sig_atomic_t event_owns_end = 0;
 // Set while the main thread is between its last look at received_event and
 // the return of a call that may wait.
 volatile sig_atomic_t in_waiting_call = 0;
+// Set while a wake-up may be on its way.
+volatile sig_atomic_t wake_up_armed = 0;
 // Whether window close is an event of this run (SIGHUP not inherited as
 // ignored).
 bool window_close_handled = false;
@@ -155,9 +168,9 @@ bool window_close_handled = false;
 // when standard input is it, and the device that names it in any process.
 dev_t controlling_terminal = 0;
 dev_t terminal_alias = 0;
-// The moment after which a write under way when the event came is given up
-// (0: not yet set). Touched by the main thread only.
-std::int64_t write_deadline_ms = 0;
+// The moment the bound after the event runs out (0: the main thread has not
+// seen the event yet). Touched by the main thread only.
+std::int64_t bound_end_ms = 0;
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the signal handlers use these atomics");
@@ -176,46 +189,98 @@ std::int64_t now_ms() {
   return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// One timer signal after ms: it interrupts a call that waits by then.
-void arm_kick(long ms) {
+// ------------------------------------------------- the program's wake-up
+//
+// The wake-up is a timer and a signal of the program's own: a real-time
+// signal from a POSIX timer, which nothing inherits across exec. SIGALRM and
+// the interval timer stay the caller's: a time limit set before exec still
+// ends the program by SIGALRM, as does a SIGALRM sent from outside. A
+// system without POSIX timers (macOS) has only the interval timer, and its
+// wake-up takes SIGALRM.
+#if defined(_POSIX_TIMERS) && _POSIX_TIMERS > 0 && defined(SIGRTMIN)
+timer_t wake_up_timer;
+bool wake_up_made = false;
+int wake_up_signal() { return SIGRTMIN; }
+bool make_wake_up() {
+  sigevent ev{};
+  ev.sigev_notify = SIGEV_SIGNAL;
+  ev.sigev_signo = wake_up_signal();
+  wake_up_made = timer_create(CLOCK_MONOTONIC, &ev, &wake_up_timer) == 0;
+  return wake_up_made;
+}
+void set_wake_up(long ms) {
+  if (!wake_up_made) return;
+  itimerspec t{};
+  t.it_value.tv_sec = ms / 1000;
+  t.it_value.tv_nsec = (ms % 1000) * 1000000;
+  timer_settime(wake_up_timer, 0, &t, nullptr);
+}
+#else
+int wake_up_signal() { return SIGALRM; }
+bool make_wake_up() { return true; }
+void set_wake_up(long ms) {
   itimerval t{};
   t.it_value.tv_sec = ms / 1000;
   t.it_value.tv_usec = (ms % 1000) * 1000;
   setitimer(ITIMER_REAL, &t, nullptr);
 }
+#endif
 
-// A call that began to wait just after the event came cannot have been
-// interrupted by it; the kick interrupts it shortly after, and again as long
-// as the event has not been taken.
-void kick_if_waiting() {
-  if (in_waiting_call != 0 && received_event.load() != no_event && !event_taken.load()) arm_kick(kick_ms);
+// One wake-up signal after ms (ms > 0): it interrupts a call that waits by
+// then. Safe in a signal handler.
+void arm_wake_up(long ms) {
+  wake_up_armed = 1;
+  set_wake_up(ms);
+}
+
+[[gnu::noinline, gnu::cold]] void disarm_wake_up() {
+  wake_up_armed = 0;
+  set_wake_up(0);
+}
+
+// A call that began to wait just after a signal came cannot have been
+// interrupted by it; the wake-up interrupts it shortly after, and again as
+// long as the call waits for an event that owns the end.
+void wake_up_if_waiting() {
+  if (in_waiting_call != 0 && event_owns_end != 0) arm_wake_up(wake_up_ms);
 }
 
 // The signal handlers only note the event and, by being handlers without
 // SA_RESTART, make a call that waits return with EINTR; the main thread acts
-// on the note (platform::take_console_event, before_waiting_call).
+// on the note (platform::act_on_console_event, before_waiting_call).
 void note_console_signal(int sig) {
   const int saved = errno;
   int expected = no_event;
-  received_event.compare_exchange_strong(expected, console_event(sig));
-  kick_if_waiting();
+  if (received_event.compare_exchange_strong(expected, console_event(sig))) event_owns_end = 1;
+  wake_up_if_waiting();
   errno = saved;
 }
 
-void note_kick(int) {
+void note_wake_up(int) {
   const int saved = errno;
-  kick_if_waiting();
+  wake_up_if_waiting();
   errno = saved;
+}
+
+// The main thread has seen the event: the bound starts.
+void start_bound() {
+  if (bound_end_ms == 0) bound_end_ms = now_ms() + bound_after_event_ms;
 }
 
 // Acts on the event that came: the handler ends the run, or finds it ending
-// already and returns; a declined event takes the signal's default action.
-void take_event(int event) {
+// already and returns (the event changes nothing then); a declined event
+// takes the signal's default action. Out of line, as the rest of what an
+// event sets off: the look for an event is made at every statement and
+// every call that may wait, and costs no more than the look.
+[[gnu::noinline, gnu::cold]] void take_event(int event) {
   if (event_taken.exchange(true)) return;
+  start_bound();
   in_waiting_call = 0;
-  arm_kick(0);
   console_handler handler = installed_console_handler.load();
-  if (handler == nullptr || handler(static_cast<unsigned>(event))) return;
+  if (handler == nullptr) return;
+  const bool ending_already = handler(static_cast<unsigned>(event));
+  event_owns_end = 0;
+  if (ending_already) return;
   const int sig = event == 0 ? SIGINT : event == 1 ? SIGQUIT : SIGHUP;
   ::signal(sig, SIG_DFL);
   ::raise(sig);
@@ -233,14 +298,34 @@ bool terminal_hung_up(int fd) {
 
 }  // namespace
 
-int take_console_event() {
+void act_on_console_event() {
   const int event = received_event.load();
-  if (event == no_event || event_taken.exchange(true)) return no_event;
-  arm_kick(0);
-  return event;
+  if (event != no_event) take_event(event);
 }
 
 namespace posix_detail {
+
+namespace {
+
+// A call that may wait, with an event received.
+[[gnu::noinline, gnu::cold]] void meet_event_before_call(waiting_call call, int event) {
+  start_bound();
+  const std::int64_t left = bound_end_ms - now_ms();
+  if (!event_taken.load()) {
+    // A record under way is given the bound to reach the file whole; any
+    // other call ends the run as the event at once.
+    if (call == waiting_call::write && left > 0) {
+      arm_wake_up(static_cast<long>(left));
+      return;
+    }
+    take_event(event);
+    in_waiting_call = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  }
+  if (event_owns_end != 0) arm_wake_up(left > 0 ? static_cast<long>(left) : last_moment_ms);
+}
+
+}  // namespace
 
 void before_waiting_call(waiting_call call) {
   in_waiting_call = 1;
@@ -248,22 +333,21 @@ void before_waiting_call(waiting_call call) {
   // is seen by the look, one that comes after it sees the mark.
   std::atomic_signal_fence(std::memory_order_seq_cst);
   const int event = received_event.load();
-  if (event == no_event || event_taken.load()) return;
-  if (call == waiting_call::write) {
-    // A record under way is given its bounded time to reach the file whole.
-    const std::int64_t now = now_ms();
-    if (write_deadline_ms == 0) write_deadline_ms = now + write_grace_ms;
-    if (now < write_deadline_ms) {
-      arm_kick(static_cast<long>(write_deadline_ms - now));
-      return;
-    }
-  }
-  take_event(event);
+  if (event != no_event) meet_event_before_call(call, event);
 }
 
 void after_waiting_call() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   in_waiting_call = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (wake_up_armed != 0) disarm_wake_up();
+}
+
+void go_on_after_interruption() {
+  if (event_owns_end == 0 || !event_taken.load() || bound_end_ms == 0 || now_ms() < bound_end_ms) return;
+  // The bound has run out with the call still waiting: the run ends as the
+  // event, without the rest of what was being written.
+  exit_now(static_cast<std::uint32_t>(received_event.load()));
 }
 
 void notice_terminal_hang_up(int fd) {
@@ -276,7 +360,7 @@ void notice_terminal_hang_up(int fd) {
   // the failed call is the window closing either way, unless another event
   // came first.
   int expected = no_event;
-  received_event.compare_exchange_strong(expected, window_close_event);
+  if (received_event.compare_exchange_strong(expected, window_close_event)) event_owns_end = 1;
   take_event(received_event.load());
   errno = saved;
 }
@@ -285,22 +369,20 @@ void notice_terminal_hang_up(int fd) {
 
 // Each console signal that the process did not inherit as ignored gets the
 // noting handler, on the main thread, without SA_RESTART; an inherited
-// SIG_IGN stays (nohup, a background job of a script). The three are
-// blocked while one of their handlers runs, so one note is made at a time.
-bool install_console_handler(console_handler handler) {
+// SIG_IGN stays (nohup, a background job of a script). The three and the
+// wake-up are blocked while one of their handlers runs, so one note is made
+// at a time.
+bool install_console_handler(console_handler handler, long bound_ms) {
   static std::atomic<bool> installed{false};
   if (installed.exchange(true)) return true;
-  struct stat st{};
-  if (isatty(STDIN_FILENO) && tcgetsid(STDIN_FILENO) == getsid(0) && fstat(STDIN_FILENO, &st) == 0)
-    controlling_terminal = st.st_rdev;
-  if (stat("/dev/tty", &st) == 0) terminal_alias = st.st_rdev;
+  bound_after_event_ms = bound_ms;
   installed_console_handler.store(handler);
   struct sigaction sa{};
   sa.sa_handler = note_console_signal;
   sa.sa_flags = 0;
   sigemptyset(&sa.sa_mask);
   for (int sig : console_signals) sigaddset(&sa.sa_mask, sig);
-  sigaddset(&sa.sa_mask, SIGALRM);
+  sigaddset(&sa.sa_mask, wake_up_signal());
   bool ok = true;
   for (int sig : console_signals) {
     struct sigaction old{};
@@ -315,15 +397,21 @@ bool install_console_handler(console_handler handler) {
     }
     if (sig == SIGHUP) window_close_handled = true;
   }
-  struct sigaction kick = sa;
-  kick.sa_handler = note_kick;
-  if (sigaction(SIGALRM, &kick, nullptr) != 0) ok = false;
+  struct sigaction wake = sa;
+  wake.sa_handler = note_wake_up;
+  if (sigaction(wake_up_signal(), &wake, nullptr) != 0 || !make_wake_up()) ok = false;
   // A mask inherited from the parent would hold the signals back for good.
   sigset_t set;
   sigemptyset(&set);
   for (int sig : console_signals) sigaddset(&set, sig);
-  sigaddset(&set, SIGALRM);
+  sigaddset(&set, wake_up_signal());
   if (pthread_sigmask(SIG_UNBLOCK, &set, nullptr) != 0) ok = false;
+  // What the terminal is, learnt once the handlers are in: a hang-up is
+  // looked for only after a call has failed.
+  struct stat st{};
+  if (isatty(STDIN_FILENO) && tcgetsid(STDIN_FILENO) == getsid(0) && fstat(STDIN_FILENO, &st) == 0)
+    controlling_terminal = st.st_rdev;
+  if (stat("/dev/tty", &st) == 0) terminal_alias = st.st_rdev;
   return ok;
 }
 

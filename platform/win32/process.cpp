@@ -141,14 +141,20 @@ void setup_floating_point() {
 #endif
 }
 
-bool install_console_handler(console_handler handler) {
+// The end of the run bounds its own waits here (the gate, the writer's
+// turn): nothing of the event is written by the system.
+bool install_console_handler(console_handler handler, long /*bound_ms*/) {
   installed_console_handler.store(handler);
   return SetConsoleCtrlHandler(console_routine, TRUE) != FALSE;
 }
 
 // The event thread acts on the event too; whichever of the two claims the
 // end first ends the run, and the other waits for it.
-int take_console_event() { return received_event.load(); }
+void act_on_console_event() {
+  const int event = received_event.load();
+  console_handler handler = installed_console_handler.load();
+  if (event >= 0 && handler != nullptr) handler(static_cast<unsigned>(event));
+}
 
 void install_exception_handler(exception_handler handler) {
   installed_exception_handler.store(handler);

@@ -4,6 +4,7 @@
 // writes nothing after the second prompt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <dirent.h>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -280,6 +282,168 @@ TEST_F(terminal, ABreakDuringTheStopChangesNothing) {
   EXPECT_TRUE(e2e::wrote_the_example_table(r, dir + "/out.dat"));
 }
 
+// The three console events, as signals, with their names and statuses.
+struct console_event {
+  int signal;
+  const char* name;
+  int status;
+};
+constexpr console_event console_events[] = {
+    {SIGINT, "control-C", 0}, {SIGQUIT, "control-BREAK", 1}, {SIGHUP, "window-CLOSE", 2}};
+
+// An event that comes while the last record of the table is written (the
+// write interrupted by it and made again) is the ending, as one record
+// earlier: its line and status, and the record whole in the file.
+TEST_F(terminal, AnEventDuringTheLastRecordIsTheEnding) {
+  const std::string expected = e2e::read_file(e2e::source_dir() + "/examples/u238_capture.expected");
+  // One write a record; the last record is the last write to the file.
+  const long records = static_cast<long>(std::count(expected.begin(), expected.end(), '\n'));
+  for (const console_event& e : console_events) {
+    SCOPED_TRACE(e.name);
+    auto o = options();
+    if (!e2e::preload_host_behaviours(o, "event_in_write=" + std::to_string(records) + "/" + std::to_string(e.signal)))
+      GTEST_SKIP() << "no library to preload in this build";
+    auto r = e2e::run_on_terminal(o, {{first_prompt, "in.dat\n", 0, false}, {second_prompt, "out.dat\n", 0, false}});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, e.status);
+    EXPECT_EQ(r.err, event_line(e.name));
+    EXPECT_EQ(e2e::read_file(dir + "/out.dat"), expected);
+  }
+}
+
+#if defined(F_SETPIPE_SZ)
+// Whether process pid sleeps in a system call, as /proc tells (true where
+// there is no /proc to ask, after a pause).
+bool sleeps_in_a_call(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) {
+    usleep(300 * 1000);
+    return true;
+  }
+  const std::size_t paren = text.rfind(')');
+  return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'S';
+}
+#endif
+
+// The table goes to a FIFO whose one buffer of a page is so full that the
+// last record waits for room; the event comes while it waits, and the
+// reader then drains the FIFO well within the second. The record is
+// written whole, and the event is the ending.
+TEST_F(terminal, AnEventWhileTheLastRecordWaitsOnAPipeIsTheEnding) {
+#if !defined(F_SETPIPE_SZ)
+  GTEST_SKIP() << "the size of a pipe can be set on Linux only";
+#else
+  const std::string expected = e2e::read_file(e2e::source_dir() + "/examples/u238_capture.expected");
+  const std::size_t last = expected.size() - 1 - expected.rfind('\n', expected.size() - 2);
+  for (const console_event& e : console_events) {
+    SCOPED_TRACE(e.name);
+    const std::string fifo = dir + "/table";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int page = fcntl(reader, F_SETPIPE_SZ, 4096);
+    if (page <= 0) {
+      close(reader);
+      GTEST_SKIP() << "the pipe's size cannot be set";
+    }
+    // All but the last record fit behind the filling; the last one does not.
+    const std::size_t filling = static_cast<std::size_t>(page) - (expected.size() - last) - last / 2;
+    const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(filler, 0);
+    ASSERT_EQ(write(filler, std::string(filling, 'x').data(), filling), static_cast<ssize_t>(filling));
+    close(filler);
+    std::string drained;
+    const auto waits_then_drains = [&](pid_t pid) {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      int held = 0;
+      while ((ioctl(reader, FIONREAD, &held) != 0 || static_cast<std::size_t>(held) < filling + expected.size() - last) &&
+             std::chrono::steady_clock::now() < give_up)
+        usleep(5 * 1000);
+      while (!sleeps_in_a_call(pid) && std::chrono::steady_clock::now() < give_up) usleep(5 * 1000);
+      kill(pid, e.signal);
+      usleep(100 * 1000);
+      char buf[8192];
+      while (drained.size() < filling + expected.size() && std::chrono::steady_clock::now() < give_up) {
+        const ssize_t n = read(reader, buf, sizeof buf);
+        if (n > 0) drained.append(buf, static_cast<std::size_t>(n));
+        else usleep(1000);
+      }
+    };
+    e2e::tty_step act{};
+    act.act = waits_then_drains;
+    auto r = e2e::run_on_terminal(options(), {{first_prompt, "in.dat\n", 0, false},
+                                              {second_prompt, "table\n", 0, false}, act});
+    close(reader);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, e.status);
+    EXPECT_EQ(r.err, event_line(e.name));
+    EXPECT_EQ(drained, std::string(filling, 'x') + expected);
+  }
+#endif
+}
+
+// The table and the error stream go to one terminal that nobody reads (as
+// after control-S): the record under way, the event's line and the end of
+// the run share the bound, and the run ends when it has run out, with the
+// event's status, whatever is left unwritten.
+TEST_F(terminal, ATerminalThatIsNeverReadEndsTheRunWithinTheBound) {
+  e2e::write_file(dir + "/many.dat", points_file(300000));
+  for (const console_event& e : console_events) {
+    SCOPED_TRACE(e.name);
+    auto o = options();
+    o.error_stream_with_output = true;
+    o.timeout_ms = 10000;
+    e2e::tty_step event{};
+    event.act = [&e](pid_t pid) {
+      usleep(300 * 1000);
+      kill(pid, e.signal);
+    };
+    e2e::tty_step stop{second_prompt, "CON\n", 0, false};
+    stop.stop_reading = true;
+    auto r = e2e::run_on_terminal(o, {{first_prompt, "many.dat\n", 0, false}, stop, event});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, e.status);
+  }
+}
+
+// The diagnostic files named by FORT0 and FOR_DIAGNOSTIC_LOG_FILE are a
+// FIFO that nobody opens: each is skipped as a file that cannot be opened,
+// and control-C ends the run with its line on the error stream.
+TEST_F(terminal, ADiagnosticFileThatCannotBeOpenedAtOnceIsSkipped) {
+  const std::string fifo = dir + "/log";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  for (const char* variable : {"FOR_DIAGNOSTIC_LOG_FILE", "FORT0"}) {
+    SCOPED_TRACE(variable);
+    auto o = options();
+    o.env.push_back({variable, fifo});
+    o.timeout_ms = 10000;
+    auto r = e2e::run_on_terminal(o, {{first_prompt, "", SIGINT}});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, event_line("control-C"));
+  }
+}
+
+// SIGALRM and the interval timer are the caller's: a time limit that the
+// parent set before exec (alarm(1)) ends the program waiting at its first
+// prompt, by SIGALRM, as does a SIGALRM sent to it.
+TEST_F(terminal, TheCallersAlarmStillEndsTheProgram) {
+  for (bool sent : {false, true}) {
+    SCOPED_TRACE(sent ? "sent" : "alarm(1) before exec");
+    auto o = options();
+    // The limit of one second ends the run within two.
+    o.timeout_ms = sent ? 10000 : 2000;
+    if (!sent) o.alarm_s = 1;
+    std::vector<e2e::tty_step> steps;
+    if (sent) steps.push_back({first_prompt, "", SIGALRM});
+    auto r = e2e::run_on_terminal(o, steps);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, SIGALRM);
+  }
+}
+
 TEST_F(terminal, ANormalRunWritesNothingAfterTheSecondPrompt) {
   auto r = e2e::run_on_terminal(options(), {{first_prompt, "in.dat\n", 0},
                                             {second_prompt, "out.dat\n", 0}});
@@ -433,6 +597,30 @@ TEST(EventAndFailure, AnInterruptJustBeforeTheEndOfAPipedInputIsTheEnding) {
     events += r.status == 0 && r.err == event_line("control-C");
   }
   EXPECT_EQ(events, trials);
+}
+
+// The table and the error stream go into one pipe (2>&1) whose reader has
+// stopped: after control-C the record under way and the event's line
+// share the bound, and the run ends with the event's status before the
+// reader comes back, the line lost in the full pipe.
+TEST(EventAndFailure, BothStreamsInAStoppedPipeEndTheRunWithinTheBound) {
+  if (e2e::program_is_windows()) GTEST_SKIP() << "console events are delivered by signals here";
+  const std::string dir = e2e::make_temp_dir();
+  e2e::write_file(dir + "/many.dat", points_file(300000));
+  e2e::run_options o;
+  o.cwd = dir;
+  o.input = "many.dat\nCON\n";
+  o.error_stream_with_output = true;
+  // The reader stops for six seconds; control-C comes after three.
+  o.read_output_after_ms = 6000;
+  o.signal_in_pause = SIGINT;
+  o.timeout_ms = 30000;
+  const auto r = e2e::run_program(o);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0);
+  const std::string line = event_line("control-C");
+  EXPECT_FALSE(r.out.size() >= line.size() && r.out.compare(r.out.size() - line.size(), line.size(), line) == 0)
+      << "the line was written once the reader came back: the run waited for it";
 }
 
 // No second thread of the program's own runs beside the statements: the

@@ -210,7 +210,7 @@ TEST(LocationLineOnATerminal, OnByDefaultAndOffWhenTheVariableIsFalse) {
     SCOPED_TRACE(c.value ? c.value : "unset");
     e2e::run_options o;
     o.cwd = dir;
-    o.error_on_terminal = true;
+    o.error_stream_with_output = true;
     o.timeout_ms = 20000;
     o.env = {{"FOR_DISABLE_STACK_TRACE", "1"}};
     o.unset = {"FOR_DIAGNOSTIC_LOG_FILE", "FORT0", "FOR_DISABLE_DIAGNOSTIC_DISPLAY"};

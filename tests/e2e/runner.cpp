@@ -42,6 +42,7 @@ void child_environment(const run_options& o) {
   std::vector<char*> argv;
   for (auto& w : cmd) argv.push_back(w.data());
   argv.push_back(nullptr);
+  if (o.alarm_s > 0) alarm(o.alarm_s);
   execvp(argv[0], argv.data());
   _exit(127);
 }
@@ -339,7 +340,7 @@ run_result run_program(const run_options& o) {
     } else {
       dup2(out[1], 1);
     }
-    dup2(err[1], 2);
+    dup2(o.error_stream_with_output ? 1 : err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
     if (o.close_stdin) ::close(0);
     if (o.close_stdout) ::close(1);
@@ -365,7 +366,12 @@ run_result run_program(const run_options& o) {
     if (o.input_pause_ms > 0) usleep(static_cast<useconds_t>(o.input_pause_ms) * 1000);
   }
   ::close(in[1]);
-  if (o.read_output_after_ms > 0) usleep(static_cast<useconds_t>(o.read_output_after_ms) * 1000);
+  if (o.read_output_after_ms > 0) {
+    const auto half = static_cast<useconds_t>(o.read_output_after_ms) * 500;
+    usleep(half);
+    if (o.signal_in_pause != 0) kill(pid, o.signal_in_pause);
+    usleep(half);
+  }
   drain({{out[0], &r.out}, {err[0], &r.err}}, deadline, pid, r);
   reap_by_deadline(pid, r, deadline, [] { usleep(1000); });
   return r;
@@ -433,7 +439,7 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
       t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
       tcsetattr(0, TCSANOW, &t);
     }
-    if (!o.error_on_terminal) dup2(err[1], 2);
+    if (!o.error_stream_with_output) dup2(err[1], 2);
     ::close(err[0]);
     ::close(err[1]);
     if (!o.stdout_file.empty()) {
@@ -448,10 +454,15 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
   fcntl(master, F_SETFL, O_NONBLOCK);
   fcntl(err[0], F_SETFL, O_NONBLOCK);
   char buf[4096];
+  bool reading = true;
   auto pump = [&](int wait_ms) {
+    if (!reading) {
+      usleep(static_cast<useconds_t>(wait_ms) * 1000);
+      return;
+    }
     pollfd p[2] = {{master, POLLIN, 0}, {err[0], POLLIN, 0}};
     // The error pipe has no writer when the error stream is the terminal.
-    if (poll(p, o.error_on_terminal ? 1 : 2, wait_ms) <= 0) return;
+    if (poll(p, o.error_stream_with_output ? 1 : 2, wait_ms) <= 0) return;
     ssize_t n;
     while (master >= 0 && (n = ::read(master, buf, sizeof buf)) > 0)
       r.out.append(buf, static_cast<std::size_t>(n));
@@ -473,6 +484,8 @@ run_result run_on_terminal(const run_options& o, const std::vector<tty_step>& st
     if (s.signal) kill(pid, s.signal);
     if (s.thread_signal) signal_other_thread(pid, s.thread_signal);
     if (!s.send.empty() && ::write(master, s.send.data(), s.send.size()) < 0) break;
+    if (s.stop_reading) reading = false;
+    if (s.act) s.act(pid);
     if (s.hang_up) {
       ::close(master);
       master = -1;

@@ -7,7 +7,9 @@
 // relerr built with these tests, whatever its path holds.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -33,15 +35,19 @@ struct run_options {
   // The pseudo-terminal is put in raw mode: no line editing, no echo, every
   // byte delivered as it comes.
   bool raw_terminal = false;
-  // The error stream goes to the pseudo-terminal too (into `out`), as
-  // standard output does.
-  bool error_on_terminal = false;
   // Standard input and output are left non-blocking (O_NONBLOCK), as some
   // parents leave them.
   bool nonblocking = false;
   // Standard output and the error stream are read only after this pause,
   // so that a pipe fills up meanwhile.
   int read_output_after_ms = 0;
+  // This signal is sent to the program at the middle of that pause.
+  int signal_in_pause = 0;
+  // The error stream goes where standard output goes (2>&1); on a
+  // terminal, to the terminal (its text is then part of `out`).
+  bool error_stream_with_output = false;
+  // The parent's time limit: an alarm of this many seconds set before exec.
+  unsigned alarm_s = 0;
 };
 
 struct run_result {
@@ -96,6 +102,8 @@ struct tty_step {
   bool hang_up = false;  // or close the terminal
   int thread_signal = 0;  // or a signal to a thread other than the first that does not block it
                           // (none when the program runs on its main thread alone)
+  bool stop_reading = false;  // or stop reading the terminal (it fills up, as after control-S)
+  std::function<void(pid_t)> act = nullptr;  // or a step of the test's own, given the program's process id
 };
 run_result run_on_terminal(const run_options& options, const std::vector<tty_step>& steps);
 

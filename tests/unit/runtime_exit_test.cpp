@@ -14,7 +14,7 @@
 #include "runtime/catalogue.h"
 #include "runtime/diagnostics.h"
 #include "runtime/exit_handler.h"
-#include "runtime/io_gate.h"
+#include "runtime/run_end.h"
 #include "runtime/startup.h"
 #include "runtime/stop.h"
 

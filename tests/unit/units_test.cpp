@@ -18,7 +18,7 @@
 #include "fmtio/statement.h"
 #include "fmtio/unit.h"
 #include "platform/platform.h"
-#include "runtime/io_gate.h"
+#include "runtime/run_end.h"
 
 namespace {
 

@@ -23,6 +23,10 @@
 //                    (SIGINT) to the process just before it is made: the
 //                    signal comes after the program's last look for an event
 //                    and before the read begins to wait
+//   event_in_write=n/s  the n-th write to a file above the standard ones
+//                    (the program's output file) sends signal s to the
+//                    process and is interrupted by it (EINTR) before it
+//                    moves a byte; the next try goes through
 // and, in a build without a sanitizer on a glibc system (a sanitizer's
 // run-time must come first and owns the allocator):
 //   flush_to_zero    the processor flushes subnormals to zero (DAZ and FTZ
@@ -267,8 +271,23 @@ int fstat64(int fd, struct stat64* st) {
 }
 #endif
 
+// Whether this write is the one that event_in_write interrupts; it sends
+// the signal first.
+bool write_interrupted_by_event(int fd) {
+  static const char* w = find_word("event_in_write");
+  if (w == nullptr || fd <= 2 || w[std::strlen("event_in_write")] != '=') return false;
+  static std::atomic<long> writes{0};
+  char* rest = nullptr;
+  const long n = std::strtol(w + std::strlen("event_in_write") + 1, &rest, 10);
+  if (writes.fetch_add(1) + 1 != n || *rest != '/') return false;
+  kill(getpid(), static_cast<int>(std::strtol(rest + 1, nullptr, 10)));
+  errno = EINTR;
+  return true;
+}
+
 ssize_t write(int fd, const void* data, std::size_t n) {
   static auto real_write = next_symbol<write_fn>("write");
+  if (write_interrupted_by_event(fd)) return -1;
 #ifdef RELERR_PRELOAD_IN_PROCESS
   static std::atomic<bool> overflowed{false};
   if (const char* w = find_word("stack_overflow"); w && w[std::strlen("stack_overflow")] == '=' &&
