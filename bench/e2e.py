@@ -243,7 +243,9 @@ def by_source_file(profile, n):
     for line in done.stdout.splitlines():
         row = re.match(r"\s*([\d,]+) \(\s*[\d.]+%\)\s+([^:]+):", line)
         if row and row.group(2) != "PROGRAM TOTALS":
-            path = row.group(2)
+            # A header reached through a room's include view (a link in the
+            # build tree) counts as the source file it links to.
+            path = os.path.realpath(row.group(2)) if os.path.isabs(row.group(2)) else row.group(2)
             counts[path] = counts.get(path, 0) + int(row.group(1).replace(",", "")) / n
     return counts
 
