@@ -43,6 +43,27 @@ int table_count = 0;
 // finds it again without the search. Only a hint, checked before use.
 int last_found = 0;
 
+// A new record for the unit, put in the table at `at`; null when the table
+// is full or there is no memory. Out of line: a unit's first statement
+// makes it, every other one finds it.
+[[gnu::noinline, gnu::cold]] connection* new_unit_record(std::int32_t unit, int at) {
+  if (table_count == max_units) return nullptr;
+  // The memory comes from malloc, not from operator new: the nothrow new
+  // of the C++ run-time fails by throwing inside, and with the address
+  // space exhausted the exception itself has no room, which ends the
+  // process in std::terminate instead of diagnostic 41.
+  void* room = std::malloc(sizeof(connection));
+  if (!room) return nullptr;
+  connection* c = new (room) connection{};
+  c->unit = unit;
+  c->handle = platform::invalid_handle;
+  c->device_kind = device::none;
+  std::memmove(table + at + 1, table + at, sizeof(connection*) * (table_count - at));
+  table[at] = c;
+  ++table_count;
+  return c;
+}
+
 }  // namespace
 
 void store_unit_name(connection* c, const char* text, std::size_t n) {
@@ -66,20 +87,8 @@ message_id acquire_unit(std::int32_t unit, statement_kind kind, connection** out
     c = table[at];
     last_found = at;
   } else {
-    if (table_count == max_units) return runtime::msg::no_memory;
-    // The memory comes from malloc, not from operator new: the nothrow new
-    // of the C++ run-time fails by throwing inside, and with the address
-    // space exhausted the exception itself has no room, which ends the
-    // process in std::terminate instead of diagnostic 41.
-    void* room = std::malloc(sizeof(connection));
-    if (!room) return runtime::msg::no_memory;
-    c = new (room) connection{};
-    c->unit = unit;
-    c->handle = platform::invalid_handle;
-    c->device_kind = device::none;
-    std::memmove(table + at + 1, table + at, sizeof(connection*) * (table_count - at));
-    table[at] = c;
-    ++table_count;
+    c = new_unit_record(unit, at);
+    if (!c) return runtime::msg::no_memory;
   }
   *out = c;
   if (is_busy(c)) return runtime::msg::recursive_io;
