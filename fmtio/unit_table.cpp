@@ -46,7 +46,7 @@ int last_found = 0;
 // A new record for the unit, put in the table at `at`; null when the table
 // is full or there is no memory. Out of line: a unit's first statement
 // makes it, every other one finds it.
-[[gnu::noinline, gnu::cold]] connection* new_unit_record(std::int32_t unit, int at) {
+[[gnu::cold]] connection* new_unit_record(std::int32_t unit, int at) {
   if (table_count == max_units) return nullptr;
   // The memory comes from malloc, not from operator new: the nothrow new
   // of the C++ run-time fails by throwing inside, and with the address
@@ -64,6 +64,19 @@ int last_found = 0;
   return c;
 }
 
+// The unit's record found by the search, or made; null when it cannot be
+// made. Out of line: a run of statements on one unit finds its record where
+// the last claim found it.
+[[gnu::noinline]] connection* searched_unit_record(std::int32_t unit) {
+  int at = 0;
+  while (at < table_count && table[at]->unit < unit) ++at;
+  if (at < table_count && table[at]->unit == unit) {
+    last_found = at;
+    return table[at];
+  }
+  return new_unit_record(unit, at);
+}
+
 }  // namespace
 
 void store_unit_name(connection* c, const char* text, std::size_t n) {
@@ -77,19 +90,9 @@ message_id acquire_unit(std::int32_t unit, statement_kind kind, connection** out
   *out = nullptr;
   if (unit < lowest_unit) return runtime::msg::invalid_unit;
   runtime::io_gate gate;
-  int at = last_found;
-  if (at >= table_count || table[at]->unit != unit) {
-    at = 0;
-    while (at < table_count && table[at]->unit < unit) ++at;
-  }
-  connection* c = nullptr;
-  if (at < table_count && table[at]->unit == unit) {
-    c = table[at];
-    last_found = at;
-  } else {
-    c = new_unit_record(unit, at);
-    if (!c) return runtime::msg::no_memory;
-  }
+  const int at = last_found;
+  connection* const c = at < table_count && table[at]->unit == unit ? table[at] : searched_unit_record(unit);
+  if (!c) return runtime::msg::no_memory;
   *out = c;
   if (is_busy(c)) return runtime::msg::recursive_io;
   set_busy(c, true);
