@@ -406,13 +406,18 @@ bool seek_relative(handle h, std::int64_t offset) {
 // record) is left alone: cutting it would change nothing of its data, but
 // ext4 takes a cut to length 0 for a file about to be rewritten and, at its
 // close, forces its blocks out to the disk at once (auto_da_alloc), which
-// costs a short run more than all of its own work.
+// costs a short run more than all of its own work. The status comes first:
+// a disk file without any byte has nothing to cut at any position (the
+// record written there fills the gap before it as a cut would), so only a
+// file with bytes asks for the position.
 bool set_end_of_file(handle h) {
   const int fd = static_cast<int>(h);
+  struct stat st {};
+  const bool disk = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (disk && st.st_size == 0) return true;
   off_t pos = lseek(fd, 0, SEEK_CUR);
   if (pos == static_cast<off_t>(-1)) return false;
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == pos) return true;
+  if (disk && st.st_size == pos) return true;
   return ftruncate(fd, pos) == 0;
 }
 
