@@ -39,6 +39,9 @@ struct format_step {
   std::int8_t scale;   // the scale factor in force for the field
   bool new_record;     // the format end was reached: the record ends first
   loop_failure failure;
+  // Any of the three above: the step does more than take its field, which
+  // the planner says once so that a statement asks once.
+  bool controls;
 };
 
 inline constexpr int max_plan_steps = 16;
@@ -195,6 +198,14 @@ constexpr void begin_cycle_at_new_record(format_plan& p) {
   p.length = static_cast<std::uint8_t>(p.length + turn);
 }
 
+// Marks the steps that do more than take their field.
+constexpr void mark_controls(format_plan& p) {
+  for (int t = 0; t < p.length; ++t) {
+    format_step& step = p.steps[t];
+    step.controls = step.skip_before != 0 || step.new_record || step.failure != loop_failure::none;
+  }
+}
+
 }  // namespace planner
 
 // The plan of a program, by its walk. After every step the walk's state is
@@ -214,6 +225,7 @@ constexpr format_plan plan_format(const format_item* program) {
       p.cycle_start = static_cast<std::uint8_t>(t);
       p.closes = true;
       planner::join_steps(p);
+      planner::mark_controls(p);
       return p;
     }
     for (int j = 0; j <= t; ++j) {
@@ -222,6 +234,7 @@ constexpr format_plan plan_format(const format_item* program) {
         p.closes = true;
         planner::begin_cycle_at_new_record(p);
         planner::join_steps(p);
+        planner::mark_controls(p);
         return p;
       }
     }

@@ -29,7 +29,7 @@ constexpr format_kind I = format_kind::integer_field;
 // A step as written by hand: skips, new record, field, uses, scale.
 fmtio::format_step step(std::uint64_t before, bool new_record, std::uint64_t after, fmtio::field f,
                         std::uint64_t uses, std::int8_t scale) {
-  return {before, after, f, uses, scale, new_record, loop_failure::none};
+  return {before, after, f, uses, scale, new_record, loop_failure::none, before != 0 || new_record};
 }
 
 TEST(FormatControl, TheOwnProgramsArePlannedAStepARecord) {
@@ -70,6 +70,7 @@ TEST(FormatControl, TheOwnProgramsArePlannedAStepARecord) {
       EXPECT_EQ(got.uses, want.uses);
       EXPECT_EQ(got.scale, want.scale);
       EXPECT_EQ(got.failure, loop_failure::none);
+      EXPECT_EQ(got.controls, want.controls);
     }
   }
 }
