@@ -107,8 +107,6 @@ struct formatted_input {
 
   static error_number begin_input(statement_context& ctx, connection* c) {
     c->lines_before_statement = c->lines_read;
-    // Input fills the buffer that output records are built in.
-    c->out.clean_from = 0;
     return next_record(ctx, c);
   }
 };

@@ -60,9 +60,12 @@ error_number end_output(statement_context& ctx, connection* c) {
 }
 
 // The fields of one step side by side from the record position, each item
-// in its own; the record then reaches to the end of the last. Room has been
-// made for all their columns.
-void place_fields(connection* c, const field& f, int scale, output_items items) {
+// in its own, up to the first item of another type than the field writes;
+// the record then reaches to the end of the last field placed. Room has
+// been made for all their columns. Returns the fields placed.
+std::size_t place_fields(connection* c, const field& f, int scale, output_items items) {
+  const item_type type = written_type(f.kind);
+  std::size_t placed = 0;
   char* dest = c->buffer + c->out.position;
   // A numeric field too narrow for its value holds asterisks and the
   // statement goes on: the output conversion error is never reported, and a
@@ -71,31 +74,38 @@ void place_fields(connection* c, const field& f, int scale, output_items items) 
   switch (f.kind) {
     case format_kind::integer_field:
       for (const output_item& it : items) {
+        if (it.type != type) break;
         overflow |= convert::format_integer_field(it.integer, static_cast<std::int32_t>(f.width),
                                                   f.digits, 0, dest) == convert::field_status::overflow;
         dest += f.width;
+        ++placed;
       }
       break;
     case format_kind::exponent_field:
       for (const output_item& it : items) {
+        if (it.type != type) break;
         std::uint32_t bits;
         std::memcpy(&bits, &it.real, sizeof bits);
         overflow |= convert::format_exponent_field(bits, static_cast<int>(f.width), scale, f.digits,
                                                    f.exponent_digits, 0,
                                                    dest) == convert::field_status::overflow;
         dest += f.width;
+        ++placed;
       }
       break;
     default:
       for (const output_item& it : items) {
+        if (it.type != type) break;
         const std::size_t w = written_width(f, it);
         std::memcpy(dest, it.text, w);
         dest += w;
+        ++placed;
       }
       break;
   }
   if (overflow) c->system_error = 0;
-  advance_written(c, static_cast<std::size_t>(dest - (c->buffer + c->out.position)));
+  if (placed > 0) advance_written(c, static_cast<std::size_t>(dest - (c->buffer + c->out.position)));
+  return placed;
 }
 
 struct formatted_output {
@@ -111,9 +121,9 @@ struct formatted_output {
 
   // One step and the items its field takes one after another, side by side
   // in the one record: the field and its scale factor are the step's for
-  // all of them, and room is made for all their columns at once. The items
-  // of the wrong type end the run of items where the first of them stands,
-  // after the fields before it are placed.
+  // all of them, and room is made for all their columns at once, before
+  // their types are looked at. An item of the wrong type fails the
+  // statement where it stands, after the fields before it are placed.
   static error_number transfer(statement_context& ctx, connection* c, output_items items,
                                std::size_t* taken) {
     format_control& fc = c->format;
@@ -132,20 +142,15 @@ struct formatted_output {
     const int scale = fc.step->scale;
     const std::size_t n = static_cast<std::size_t>(format_take_uses(fc, items.size()));
     *taken = n;
-    const item_type type = written_type(f.kind);
-    std::size_t typed = 0;
     std::size_t columns = 0;
-    while (typed < n && items[typed].type == type) ++typed;
     if (f.kind != format_kind::character_field) {
-      columns = typed * f.width;
+      columns = n * f.width;
     } else {
-      for (const output_item& it : items.first(typed)) columns += written_width(f, it);
+      for (const output_item& it : items.first(n)) columns += written_width(f, it);
     }
-    if (typed > 0) {
-      if (!room_for(c, columns)) return fail_statement(ctx, runtime::msg::record_overflow);
-      place_fields(c, f, scale, items.first(typed));
-    }
-    if (typed < n) return fail_statement(ctx, runtime::msg::type_mismatch);
+    if (!room_for(c, columns)) return fail_statement(ctx, runtime::msg::record_overflow);
+    if (place_fields(c, f, scale, items.first(n)) < n)
+      return fail_statement(ctx, runtime::msg::type_mismatch);
     return no_error;
   }
 
