@@ -82,11 +82,9 @@ inline constexpr std::uint32_t scan_options = convert::ignore_blanks;
 // success).
 inline convert::scan_status scan_real_item(const field& f, int scale, const char* text,
                                            std::size_t length, const input_item& it) {
-  float v = 0.0f;
-  const convert::scan_status status =
-      convert::scan_real_field(text, length, scale, f.digits, scan_options, &v);
-  *static_cast<float*>(it.address) = v;
-  return status;
+  // The scanner stores its result whatever its verdict.
+  return convert::scan_real_field(text, length, scale, f.digits, scan_options,
+                                  static_cast<float*>(it.address));
 }
 
 // The usual numeric fields of one step, taken and converted where they

@@ -30,9 +30,8 @@ inline bool format_uses_left(const format_control& fc) { return fc.uses_left >= 
 // The step of the next field. The caller has used up the current step's
 // field.
 inline const format_step& format_next_step(format_control& fc) {
-  const format_plan& p = *fc.plan;
-  const format_step* step = &p.steps[fc.next];
-  fc.next = fc.next + 1 == p.length ? p.cycle_start : static_cast<std::uint8_t>(fc.next + 1);
+  const format_step* step = &fc.plan->steps[fc.next];
+  fc.next = step->following;
   fc.step = step;
   fc.uses_left = step->uses;
   return *step;
