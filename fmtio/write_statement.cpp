@@ -53,8 +53,10 @@ error_number begin_output(statement_context& ctx, connection* c) {
   return no_error;
 }
 
-// The end of every WRITE: its record is written.
-error_number end_output(statement_context& ctx, connection* c) {
+// The end of every WRITE: its record is written. Compiled into both places
+// that end a record (the end of the list, a new record), so that a row's
+// statement makes no call of its own for it.
+[[gnu::always_inline]] inline error_number end_output(statement_context& ctx, connection* c) {
   if (message_id err = write_record(c); err != message_id::none) return fail_statement(ctx, err);
   return no_error;
 }
