@@ -66,12 +66,9 @@ bool take_field(connection* c, std::uint32_t w, bool comma_ends, char* spare,
                 std::size_t spare_size, field_text* out);
 
 // Whether a field kind takes an item of this type: a character field any
-// item, an integer field the integer, an exponent field the real.
-inline item_type numeric_item_type(format_kind kind) {
-  return kind == format_kind::integer_field ? item_type::integer : item_type::real;
-}
+// item, a numeric field its own type.
 inline bool field_takes(const field& f, const input_item& it) {
-  return f.kind == format_kind::character_field || it.type == numeric_item_type(f.kind);
+  return f.kind == format_kind::character_field || it.type == field_item_type(f.kind);
 }
 
 // Blanks among the digits of a numeric field are passed over, on every unit.
@@ -100,16 +97,16 @@ inline convert::scan_status scan_real_item(const field& f, int scale, const char
 inline std::size_t convert_in_place(connection* c, const field& f, int scale, input_items items) {
   // The field's particulars stay at hand across the scans.
   const std::size_t w = f.width;
-  const field real_field = f;
+  const field kept = f;
   const bool real = f.kind == format_kind::exponent_field;
-  const item_type type = numeric_item_type(f.kind);
+  const item_type type = field_item_type(f.kind);
   const char* const record_end = c->buffer + c->in.record_end;
   const char* text = c->buffer + c->in.position;
   std::size_t taken = 0;
   for (const input_item& it : items) {
     if (it.type != type || static_cast<std::size_t>(record_end - text) < w) break;
     if (real) {
-      if (scan_real_item(real_field, scale, text, w, it) != convert::scan_status::ok) break;
+      if (scan_real_item(kept, scale, text, w, it) != convert::scan_status::ok) break;
     } else {
       std::int32_t v = 0;
       if (convert::scan_integer_field(text, w, scan_options, &v) != convert::scan_status::ok) break;

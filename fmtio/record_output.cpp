@@ -2,11 +2,11 @@
 // the unit's buffer, a field at a time (the columns a skip passed over
 // blanked when a field comes after them; nothing is blanked in advance),
 // the buffer grown on demand, and written as columns 1 to the highest
-// column written followed by CR LF. Each record is handed to the system in one write before the
-// statement returns; nothing is held back. Should the system take fewer
-// bytes than it was given, the rest follows until the whole record is out or
-// the system reports an error, so no record is ever cut short silently. A
-// disk file that the run-time opened is ended where its first record goes
+// column written followed by CR LF. Each record is handed to the system in
+// one write before the statement returns; nothing is held back. Should the
+// system take fewer bytes than it was given, the rest follows until the
+// whole record is out or the system reports an error, so no record is ever
+// cut short silently. A disk file that the run-time opened is ended where its first record goes
 // just before that record is written, so that it never holds new records
 // over its old tail; standard output on a disk file is ended after it.
 #include <cstring>

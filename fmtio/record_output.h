@@ -1,6 +1,6 @@
 // The output half of a unit's record state, as the output statements use
-// it: beginning a blank record, making room for a field (extending the
-// record area), and writing the finished record to a sink of bytes
+// it: beginning a record, making room for a field (growing the buffer,
+// blanking the columns a skip passed over), and writing the finished record to a sink of bytes
 // (put_record), which write_record makes of the unit's handle. The output
 // statements themselves (begin, transfer, end) sit on top of these.
 #pragma once

@@ -33,16 +33,6 @@ std::size_t written_width(const field& f, const output_item& it) {
   return it.length > 0 ? static_cast<std::size_t>(it.length) : 0;
 }
 
-// The item type that a field kind writes: the integer field an integer,
-// the exponent field a real, the character field a character item.
-item_type written_type(format_kind kind) {
-  switch (kind) {
-    case format_kind::integer_field: return item_type::integer;
-    case format_kind::exponent_field: return item_type::real;
-    default: return item_type::character;
-  }
-}
-
 // The opening of every WRITE once it has its unit: a unit opened only to be
 // read takes no record; input read ahead on the unit is given back, so that
 // the record goes where reading stopped; then a blank record is begun.
@@ -66,7 +56,7 @@ error_number begin_output(statement_context& ctx, connection* c) {
 // the record then reaches to the end of the last field placed. Room has
 // been made for all their columns. Returns the fields placed.
 std::size_t place_fields(connection* c, const field& f, int scale, output_items items) {
-  const item_type type = written_type(f.kind);
+  const item_type type = field_item_type(f.kind);
   std::size_t placed = 0;
   char* dest = c->buffer + c->out.position;
   // A numeric field too narrow for its value holds asterisks and the

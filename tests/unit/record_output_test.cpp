@@ -1,6 +1,6 @@
 // Record output without the operating system: writing records to a
-// scripted sink (the record's columns and CR LF in one write, growth of the
-// record area, short writes, failures, ending the file at the first record,
+// scripted sink (the record's columns and CR LF in one write, blanks where
+// fields pass over columns, growth of the buffer, short writes, failures, ending the file at the first record,
 // taking a failed record's part back out of a disk file).
 #include <gtest/gtest.h>
 
