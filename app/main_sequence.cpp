@@ -169,7 +169,7 @@ void main_sequence() {
   // With the column check on, fields that look shifted or cut are reported
   // now, and the run ends with a status of its own.
   if (const int status = fmtio::report_column_findings()) runtime::exit_run(&status);
-  runtime::stop_run("", 0);
+  runtime::stop_run();
 }
 
 }  // namespace app

@@ -66,13 +66,9 @@ bool take_field(connection* c, std::uint32_t w, bool comma_ends, char* spare,
                 std::size_t spare_size, field_text* out);
 
 // Whether a field kind takes an item of this type: a character field any
-// item, an integer field the integer, an exponent field the real.
+// item, a numeric field its own type.
 inline bool field_takes(const field& f, const input_item& it) {
-  switch (f.kind) {
-    case format_kind::integer_field: return it.type == item_type::integer;
-    case format_kind::exponent_field: return it.type == item_type::real;
-    default: return true;
-  }
+  return f.kind == format_kind::character_field || it.type == field_item_type(f.kind);
 }
 
 // Blanks among the digits of a numeric field are passed over, on every unit.
@@ -83,34 +79,44 @@ inline constexpr std::uint32_t scan_options = convert::ignore_blanks;
 // success).
 inline convert::scan_status scan_real_item(const field& f, int scale, const char* text,
                                            std::size_t length, const input_item& it) {
-  float v = 0.0f;
-  const convert::scan_status status =
-      convert::scan_real_field(text, length, scale, f.digits, scan_options, &v);
-  *static_cast<float*>(it.address) = v;
-  return status;
+  // The scanner stores its result whatever its verdict.
+  return convert::scan_real_field(text, length, scale, f.digits, scan_options,
+                                  static_cast<float*>(it.address));
 }
 
-// The usual numeric field, taken and converted where it stands: its columns
-// all inside the record, scanned in place. A comma would end the field
-// early, but neither scanner accepts a comma anywhere in its text, so a
-// scan that succeeds has met none and took the very text that the comma
-// rule takes; any other field (short, ended by a comma, or simply invalid)
-// is left to take_field and convert_field, with nothing moved: true when
-// the field was taken, the position moved past it and the item stored.
-inline bool convert_in_place(connection* c, const field& f, int scale, const input_item& it) {
-  const std::size_t start = c->in.position;
-  if (c->in.record_end - start < f.width) return false;
-  const char* text = c->buffer + start;
-  if (f.kind == format_kind::exponent_field) {
-    if (scan_real_item(f, scale, text, f.width, it) != convert::scan_status::ok) return false;
-  } else {
-    std::int32_t v = 0;
-    if (convert::scan_integer_field(text, f.width, scan_options, &v) != convert::scan_status::ok)
-      return false;
-    *static_cast<std::int32_t*>(it.address) = v;
+// The usual numeric fields of one step, taken and converted where they
+// stand, one after another from the record position: each field's columns
+// all inside the record, scanned in place. A comma would end a field early,
+// but neither scanner accepts a comma anywhere in its text, so a scan that
+// succeeds has met none and took the very text that the comma rule takes.
+// The first field that is not usual (short, ended by a comma, or simply
+// invalid), or whose item is not of the field's type, stops the run with
+// nothing of it moved, and is left to field_takes, take_field and
+// convert_field. Returns the fields taken: the position is moved past them
+// and their items stored.
+inline std::size_t convert_in_place(connection* c, const field& f, int scale, input_items items) {
+  // The field's particulars stay at hand across the scans.
+  const std::size_t w = f.width;
+  const field kept = f;
+  const bool real = f.kind == format_kind::exponent_field;
+  const item_type type = field_item_type(f.kind);
+  const char* const record_end = c->buffer + c->in.record_end;
+  const char* text = c->buffer + c->in.position;
+  std::size_t taken = 0;
+  for (const input_item& it : items) {
+    if (it.type != type || static_cast<std::size_t>(record_end - text) < w) break;
+    if (real) {
+      if (scan_real_item(kept, scale, text, w, it) != convert::scan_status::ok) break;
+    } else {
+      std::int32_t v = 0;
+      if (convert::scan_integer_field(text, w, scan_options, &v) != convert::scan_status::ok) break;
+      *static_cast<std::int32_t*>(it.address) = v;
+    }
+    text += w;
+    ++taken;
   }
-  c->in.position = start + f.width;
-  return true;
+  c->in.position += taken * w;
+  return taken;
 }
 
 // Converts the field's text into the item by field kind. Returns message_id::none or the input conversion error

@@ -30,9 +30,8 @@ inline bool format_uses_left(const format_control& fc) { return fc.uses_left >= 
 // The step of the next field. The caller has used up the current step's
 // field.
 inline const format_step& format_next_step(format_control& fc) {
-  const format_plan& p = *fc.plan;
-  const format_step* step = &p.steps[fc.next];
-  fc.next = fc.next + 1 == p.length ? p.cycle_start : static_cast<std::uint8_t>(fc.next + 1);
+  const format_step* step = &fc.plan->steps[fc.next];
+  fc.next = step->following;
   fc.step = step;
   fc.uses_left = step->uses;
   return *step;
@@ -52,6 +51,7 @@ inline runtime::error_number format_take_step(format_control& fc, Skip skip, Nex
     return runtime::no_error;
   }
   const format_step& step = format_next_step(fc);
+  if (!step.controls) return runtime::no_error;
   if (step.skip_before != 0) skip(step.skip_before);
   if (step.failure == loop_failure::before_record) return loop();
   if (step.new_record) {
@@ -60,6 +60,17 @@ inline runtime::error_number format_take_step(format_control& fc, Skip skip, Nex
   }
   if (step.failure == loop_failure::after_record) return loop();
   return runtime::no_error;
+}
+
+// The items, of the `wanted` that come next (one at least), that the
+// current step's field takes one after another from the one that
+// format_take_step gave it: as many as its uses left allow, with no
+// control item between them. They are counted as used; the last of them is
+// the current one after.
+inline std::uint64_t format_take_uses(format_control& fc, std::uint64_t wanted) {
+  const std::uint64_t n = wanted < fc.uses_left ? wanted : fc.uses_left;
+  fc.uses_left -= n - 1;
+  return n;
 }
 
 // The columns that the end of the item list skips: the control items before

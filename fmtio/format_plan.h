@@ -39,6 +39,11 @@ struct format_step {
   std::int8_t scale;   // the scale factor in force for the field
   bool new_record;     // the format end was reached: the record ends first
   loop_failure failure;
+  // What the planner says once so that a statement need not work it out
+  // at every step: whether the step does more than take its field (any of
+  // the three above), and the step that follows it.
+  bool controls;
+  std::uint8_t following;
 };
 
 inline constexpr int max_plan_steps = 16;
@@ -195,6 +200,16 @@ constexpr void begin_cycle_at_new_record(format_plan& p) {
   p.length = static_cast<std::uint8_t>(p.length + turn);
 }
 
+// Marks the steps that do more than take their field, and the step that
+// follows each: the next one, or the cycle's first after the last.
+constexpr void mark_steps(format_plan& p) {
+  for (int t = 0; t < p.length; ++t) {
+    format_step& step = p.steps[t];
+    step.controls = step.skip_before != 0 || step.new_record || step.failure != loop_failure::none;
+    step.following = static_cast<std::uint8_t>(t + 1 == p.length ? p.cycle_start : t + 1);
+  }
+}
+
 }  // namespace planner
 
 // The plan of a program, by its walk. After every step the walk's state is
@@ -214,6 +229,7 @@ constexpr format_plan plan_format(const format_item* program) {
       p.cycle_start = static_cast<std::uint8_t>(t);
       p.closes = true;
       planner::join_steps(p);
+      planner::mark_steps(p);
       return p;
     }
     for (int j = 0; j <= t; ++j) {
@@ -222,10 +238,12 @@ constexpr format_plan plan_format(const format_item* program) {
         p.closes = true;
         planner::begin_cycle_at_new_record(p);
         planner::join_steps(p);
+        planner::mark_steps(p);
         return p;
       }
     }
   }
+  planner::mark_steps(p);
   return p;
 }
 

@@ -58,10 +58,16 @@ message_id refuse_undescribed(connection* c) {
 // Whether the first record written is to end the file after it: a disk
 // file is cut there, unless its writes all go to the end (standard output
 // appended to a log), where a cut would take away what other programs
-// appended in the meantime. message_id::none or the failure.
-message_id settle_truncation(connection* c) {
+// appended in the meantime. A file the run-time opened itself writes where
+// its position is (it never opens one to append), so only a handle it was
+// given is asked. message_id::none or the failure.
+message_id settle_truncation(connection* c, bool opened_here) {
   c->truncate_pending = false;
   if (!c->disk_file) return message_id::none;
+  if (opened_here) {
+    c->truncate_pending = true;
+    return message_id::none;
+  }
   platform::set_last_error(0);
   const platform::write_mode mode = platform::write_mode_of(c->handle);
   if (mode == platform::write_mode::unknown) return refuse_undescribed(c);
@@ -132,7 +138,7 @@ message_id connect_unit(const char* file, std::size_t file_length, open_status s
   }
 
   set_connection_defaults(c);
-  if (message_id err = settle_truncation(c); err != message_id::none) return err;
+  if (message_id err = settle_truncation(c, r.open_needed); err != message_id::none) return err;
   if (!ensure_capacity(c, c->initial_capacity)) return runtime::msg::no_memory;
   c->in.ahead_start = c->in.ahead_count = 0;
   c->in.record_start = c->in.record_end = c->in.position = 0;

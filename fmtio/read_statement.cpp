@@ -72,7 +72,10 @@ struct formatted_input {
     return begin_input(ctx, c);
   }
 
-  static error_number transfer(statement_context& ctx, connection* c, const input_item& it) {
+  // One step and the items its field takes one after another, in the one
+  // record: the field and its scale factor are the step's for all of them.
+  static error_number transfer(statement_context& ctx, connection* c, input_items items,
+                               std::size_t* taken) {
     format_control& fc = c->format;
     // A new step's skips and new record work on the input record.
     if (error_number err = format_take_step(
@@ -80,11 +83,21 @@ struct formatted_input {
             [&] { return next_record(ctx, c); },
             [&] { return fail_statement(ctx, runtime::msg::infinite_format_loop); }))
       return err;
-    const format_step& step = *fc.step;
-    if (!field_takes(step.f, it)) return fail_statement(ctx, runtime::msg::type_mismatch);
-    if (step.f.kind != format_kind::character_field && convert_in_place(c, step.f, step.scale, it))
-      return no_error;
-    return transfer_copied(ctx, c, step.f, step.scale, it);
+    const field f = fc.step->f;
+    const int scale = fc.step->scale;
+    const std::size_t n = static_cast<std::size_t>(format_take_uses(fc, items.size()));
+    *taken = n;
+    const bool numeric = f.kind != format_kind::character_field;
+    for (std::size_t at = 0; at < n; ++at) {
+      if (numeric) {
+        at += convert_in_place(c, f, scale, items.subspan(at, n - at));
+        if (at == n) break;
+      }
+      const input_item& it = items[at];
+      if (!field_takes(f, it)) return fail_statement(ctx, runtime::msg::type_mismatch);
+      if (error_number err = transfer_copied(ctx, c, f, scale, it)) return err;
+    }
+    return no_error;
   }
 
   // The control items before the next field are executed; no record is
@@ -97,8 +110,6 @@ struct formatted_input {
 
   static error_number begin_input(statement_context& ctx, connection* c) {
     input_statement_begins(c, ctx.list_directed);
-    // Input fills the buffer that output records are built in.
-    c->out.clean_from = 0;
     return next_record(ctx, c);
   }
 };
@@ -113,7 +124,11 @@ struct list_input {
     ctx.list_directed = true;
     return formatted_input::begin_input(ctx, c);
   }
-  static error_number transfer(statement_context&, connection*, const input_item&) { return no_error; }
+  static error_number transfer(statement_context&, connection*, input_items items,
+                               std::size_t* taken) {
+    *taken = items.size();
+    return no_error;
+  }
   static error_number finish(statement_context&, connection*) { return no_error; }
 };
 

@@ -1,12 +1,12 @@
 // Record output: the record of a WRITE is built in place at the start of
-// the unit's buffer, begun blank over record_size - 1 columns (only the
-// columns the last record dirtied need blanking again), extended on
-// demand, and written as columns 1 to the highest column written followed
-// by CR LF. Each record is handed to the system in one write before the
-// statement returns; nothing is held back. Should the system take fewer
-// bytes than it was given, the rest follows until the whole record is out or
-// the system reports an error, so no record is ever cut short silently. A
-// disk file that the run-time opened is ended where its first record goes
+// the unit's buffer, a field at a time (the columns a skip passed over
+// blanked when a field comes after them; nothing is blanked in advance),
+// the buffer grown on demand, and written as columns 1 to the highest
+// column written followed by CR LF. Each record is handed to the system in
+// one write before the statement returns; nothing is held back. Should the
+// system take fewer bytes than it was given, the rest follows until the
+// whole record is out or the system reports an error, so no record is ever
+// cut short silently. A disk file that the run-time opened is ended where its first record goes
 // just before that record is written, so that it never holds new records
 // over its old tail; standard output on a disk file is ended after it.
 #include <cstring>
@@ -17,16 +17,6 @@
 
 namespace fmtio {
 namespace {
-
-// Extends the record area by `columns` blank columns, keeping room for the
-// record's terminator after it.
-bool add_blank_columns(connection* c, std::size_t columns) {
-  const std::size_t limit = c->out.limit + columns;
-  if (!ensure_capacity(c, limit + 4)) return false;
-  std::memset(c->buffer + c->out.limit, ' ', columns);
-  c->out.limit = limit;
-  return true;
-}
 
 // The record's bytes to the sink until all are taken; *taken counts those
 // the sink took.
@@ -96,28 +86,20 @@ bool move_handle_back(void* context, std::size_t n) {
 
 void begin_record(connection* c) {
   c->out.position = 0;
-  c->out.limit = c->record_area;
-  // Only what the last record written dirtied needs blanks again: its
-  // columns and its terminator. What a connection holds before its first
-  // record, and what a failed statement or an input statement left, is
-  // blanked whole.
-  std::size_t dirty = c->out.limit;
-  if (c->out.count > 0 && c->out.clean_from > 0 && c->out.clean_from < dirty)
-    dirty = c->out.clean_from;
-  std::memset(c->buffer, ' ', dirty);
-  c->out.clean_from = 0;
   c->out.length = 0;
 }
 
-bool extend_record_area(connection* c, std::size_t w) {
-  const std::size_t end = c->out.position + w;
-  std::size_t grow = 512;
-  if (w > grow) grow = w;
-  if (c->record_area / 8 > grow) grow = c->record_area / 8;
-  // A field placed far beyond the area (after a long skip) gets all the
-  // columns up to its end, not just one step.
-  if (end - c->out.limit > grow) grow = end - c->out.limit;
-  return add_blank_columns(c, grow);
+bool grow_record(connection* c, std::size_t end) {
+  // By a step of at least 512 columns and an eighth of the buffer, so that
+  // a record that grows a field at a time grows the buffer seldom; a field
+  // far beyond it (after a long skip) gets all the columns up to its end.
+  const std::size_t step = c->capacity / 8 > 512 ? c->capacity / 8 : 512;
+  const std::size_t needed = end + terminator_room;
+  return ensure_capacity(c, needed > c->capacity + step ? needed : c->capacity + step);
+}
+
+void blank_skipped_columns(connection* c) {
+  std::memset(c->buffer + c->out.length, ' ', c->out.position - c->out.length);
 }
 
 // A file the run-time opened loses its old contents before the first
@@ -128,7 +110,7 @@ bool extend_record_area(connection* c, std::size_t w) {
 // record ended.
 message_id put_record(connection* c, const byte_sink& sink) {
   const std::size_t length = c->out.length;
-  if (length + 4 > c->capacity && !add_blank_columns(c, 512) && !add_blank_columns(c, 4))
+  if (length + terminator_room > c->capacity && !grow_record(c, length))
     return runtime::msg::record_overflow;
   c->buffer[length] = '\r';
   c->buffer[length + 1] = '\n';
@@ -141,8 +123,6 @@ message_id put_record(connection* c, const byte_sink& sink) {
   }
   if (cut && sink.end_after && !end_pending_file(c, sink)) return runtime::msg::write_error;
   ++c->out.count;
-  // Beyond the record and its CR LF the area is as blank as it was begun.
-  c->out.clean_from = length + 2;
   return message_id::none;
 }
 

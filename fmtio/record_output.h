@@ -1,6 +1,6 @@
 // The output half of a unit's record state, as the output statements use
-// it: beginning a blank record, making room for a field (extending the
-// record area), and writing the finished record to a sink of bytes
+// it: beginning a record, making room for a field (growing the buffer,
+// blanking the columns a skip passed over), and writing the finished record to a sink of bytes
 // (put_record), which write_record makes of the unit's handle. The output
 // statements themselves (begin, transfer, end) sit on top of these.
 #pragma once
@@ -28,19 +28,31 @@ struct byte_sink {
   bool end_after = false;
 };
 
-// A new record: at column 0, the area of record_area columns all blank,
-// nothing written yet.
+// A new record: at column 0, nothing written yet.
 void begin_record(connection* c);
 
-// Extends the record area with blank columns for w columns at the record
-// position; false when the buffer cannot grow.
-bool extend_record_area(connection* c, std::size_t w);
+// The room the buffer keeps after a record's last column for its CR LF.
+inline constexpr std::size_t terminator_room = 2;
 
-// Makes room for w columns at the record position, extending the record
-// area with blank columns; false when the buffer cannot grow. Inline: every
-// field asks, and nearly every field fits.
+// Grows the buffer to hold `end` columns and the terminator; false when it
+// cannot.
+bool grow_record(connection* c, std::size_t end);
+
+// Blanks the columns from the record's end to the record position, which a
+// skip moved beyond it.
+void blank_skipped_columns(connection* c);
+
+// Makes room for w columns at the record position; the columns between the
+// record's end and the position, which a skip passed over, become blanks,
+// so that the record holds nothing of what the buffer held before (an
+// earlier record, input read into it). False when the buffer cannot grow.
+// Inline: every field asks, and nearly every field fits right after the
+// one before it.
 inline bool room_for(connection* c, std::size_t w) {
-  return c->out.position + w <= c->out.limit || extend_record_area(c, w);
+  const std::size_t end = c->out.position + w;
+  if (end + terminator_room > c->capacity && !grow_record(c, end)) return false;
+  if (c->out.position > c->out.length) blank_skipped_columns(c);
+  return true;
 }
 
 // The record's columns followed by CR LF, handed to the sink whole; a file

@@ -39,6 +39,17 @@ inline constexpr std::int32_t lowest_unit = -5;
 
 enum class item_type : std::uint8_t { integer, real, character };
 
+// The item type that a field kind transfers: the integer field an integer,
+// the exponent field a real, the character field a character item (which
+// on input takes an item of any type).
+inline item_type field_item_type(format_kind kind) {
+  switch (kind) {
+    case format_kind::integer_field: return item_type::integer;
+    case format_kind::exponent_field: return item_type::real;
+    default: return item_type::character;
+  }
+}
+
 // A variable to be read: where its value goes. Only an input statement
 // takes one, so the compiler refuses a value to be written in its place.
 struct input_item {

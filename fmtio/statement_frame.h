@@ -8,11 +8,16 @@
 //   item                      the items it takes;
 //   kind                      the statement kind it claims the unit for;
 //   start(ctx, c)             what the statement does once it has the unit;
-//   transfer(ctx, c, item)    one item: its format step, field and record;
+//   transfer(ctx, c, items, taken)
+//                             the items at the front of `items` (one at
+//                             least) that one format step takes: the step,
+//                             its fields and their record; *taken says how
+//                             many;
 //   finish(ctx, c)            what the end of the list does to the record;
 // each returning no_error or the error number of the failure it reported.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -36,8 +41,11 @@ error_number transfer_items(statement_context& ctx, std::span<const typename Dir
                             mark m, const Direction& d) {
   connection* const c = ctx.claimed;
   if (!c) return no_error;
-  for (const typename Direction::item& it : list)
-    if (error_number err = d.transfer(ctx, c, it)) return err;
+  for (std::size_t at = 0; at < list.size();) {
+    std::size_t taken = 0;
+    if (error_number err = d.transfer(ctx, c, list.subspan(at), &taken)) return err;
+    at += taken;
+  }
   if (m == mark::more_items) return no_error;
   if (error_number err = d.finish(ctx, c)) return err;
   release_unit(c);

@@ -64,14 +64,9 @@ struct input_record {
 // record is built at the buffer's start, so a column is its offset there.
 struct output_record {
   std::size_t position;  // where the next field goes
-  std::size_t limit;     // the columns of the record area, blank where no field wrote
   std::size_t length;    // the record's length: one past the last column written
   std::uint64_t count;   // the records written since the connection
   bool leading_blank_pending;
-  // After a record written, columns from here to the blank area's end are
-  // known blank (0: nothing known), so that the next record re-blanks only
-  // the columns the last one dirtied.
-  std::size_t clean_from;
 };
 
 struct connection {
@@ -88,7 +83,7 @@ struct connection {
   bool truncate_pending;
   bool console_by_statement;
   device device_kind;
-  std::size_t record_area;       // the columns of a new output record's blank area
+  std::size_t record_area;       // the columns of an output record, as the buffer is sized for one
   std::size_t list_width;        // the line width of list-directed output
   std::size_t initial_capacity;  // the record buffer's size at connection
   std::uint32_t system_error;

@@ -26,14 +26,11 @@ void advance_written(connection* c, std::size_t w) {
   c->out.length = c->out.position;
 }
 
-// The item type that a field kind writes: the integer field an integer,
-// the exponent field a real, the character field a character item.
-item_type written_type(format_kind kind) {
-  switch (kind) {
-    case format_kind::integer_field: return item_type::integer;
-    case format_kind::exponent_field: return item_type::real;
-    default: return item_type::character;
-  }
+// The columns a field takes for the item: a numeric field its width, a
+// character field the item's length.
+std::size_t written_width(const field& f, const output_item& it) {
+  if (f.kind != format_kind::character_field) return f.width;
+  return it.length > 0 ? static_cast<std::size_t>(it.length) : 0;
 }
 
 // The opening of every WRITE once it has its unit: a unit opened only to be
@@ -46,10 +43,61 @@ error_number begin_output(statement_context& ctx, connection* c) {
   return no_error;
 }
 
-// The end of every WRITE: its record is written.
-error_number end_output(statement_context& ctx, connection* c) {
+// The end of every WRITE: its record is written. Compiled into both places
+// that end a record (the end of the list, a new record), so that a row's
+// statement makes no call of its own for it.
+[[gnu::always_inline]] inline error_number end_output(statement_context& ctx, connection* c) {
   if (message_id err = write_record(c); err != message_id::none) return fail_statement(ctx, err);
   return no_error;
+}
+
+// The fields of one step side by side from the record position, each item
+// in its own, up to the first item of another type than the field writes;
+// the record then reaches to the end of the last field placed. Room has
+// been made for all their columns. Returns the fields placed.
+std::size_t place_fields(connection* c, const field& f, int scale, output_items items) {
+  const item_type type = field_item_type(f.kind);
+  std::size_t placed = 0;
+  char* dest = c->buffer + c->out.position;
+  // A numeric field too narrow for its value holds asterisks and the
+  // statement goes on: the output conversion error is never reported, and a
+  // system code kept from before is not left for a later message.
+  bool overflow = false;
+  switch (f.kind) {
+    case format_kind::integer_field:
+      for (const output_item& it : items) {
+        if (it.type != type) break;
+        overflow |= convert::format_integer_field(it.integer, static_cast<std::int32_t>(f.width),
+                                                  f.digits, 0, dest) == convert::field_status::overflow;
+        dest += f.width;
+        ++placed;
+      }
+      break;
+    case format_kind::exponent_field:
+      for (const output_item& it : items) {
+        if (it.type != type) break;
+        std::uint32_t bits;
+        std::memcpy(&bits, &it.real, sizeof bits);
+        overflow |= convert::format_exponent_field(bits, static_cast<int>(f.width), scale, f.digits,
+                                                   f.exponent_digits, 0,
+                                                   dest) == convert::field_status::overflow;
+        dest += f.width;
+        ++placed;
+      }
+      break;
+    default:
+      for (const output_item& it : items) {
+        if (it.type != type) break;
+        const std::size_t w = written_width(f, it);
+        std::memcpy(dest, it.text, w);
+        dest += w;
+        ++placed;
+      }
+      break;
+  }
+  if (overflow) c->system_error = 0;
+  if (placed > 0) advance_written(c, static_cast<std::size_t>(dest - (c->buffer + c->out.position)));
+  return placed;
 }
 
 struct formatted_output {
@@ -63,7 +111,13 @@ struct formatted_output {
     return no_error;
   }
 
-  static error_number transfer(statement_context& ctx, connection* c, const output_item& it) {
+  // One step and the items its field takes one after another, side by side
+  // in the one record: the field and its scale factor are the step's for
+  // all of them, and room is made for all their columns at once, before
+  // their types are looked at. An item of the wrong type fails the
+  // statement where it stands, after the fields before it are placed.
+  static error_number transfer(statement_context& ctx, connection* c, output_items items,
+                               std::size_t* taken) {
     format_control& fc = c->format;
     // A new step's skips move the record position; its new record writes
     // this one and begins a blank one.
@@ -76,34 +130,19 @@ struct formatted_output {
             },
             [&] { return fail_statement(ctx, runtime::msg::infinite_format_loop); }))
       return err;
-    const format_step& step = *fc.step;
-    const field& f = step.f;
-    if (it.type != written_type(f.kind)) return fail_statement(ctx, runtime::msg::type_mismatch);
-    const std::size_t w = f.kind == format_kind::character_field
-                              ? (it.length > 0 ? static_cast<std::size_t>(it.length) : 0)
-                              : f.width;
-    if (!room_for(c, w)) return fail_statement(ctx, runtime::msg::record_overflow);
-    char* dest = c->buffer + c->out.position;
-    convert::field_status status = convert::field_status::written;
-    switch (f.kind) {
-      case format_kind::integer_field:
-        status = convert::format_integer_field(it.integer, static_cast<std::int32_t>(w), f.digits,
-                                               0, dest);
-        break;
-      case format_kind::exponent_field: {
-        std::uint32_t bits;
-        std::memcpy(&bits, &it.real, sizeof bits);
-        status = convert::format_exponent_field(bits, static_cast<int>(w), step.scale, f.digits,
-                                                f.exponent_digits, 0, dest);
-        break;
-      }
-      default: std::memcpy(dest, it.text, w); break;
+    const field f = fc.step->f;
+    const int scale = fc.step->scale;
+    const std::size_t n = static_cast<std::size_t>(format_take_uses(fc, items.size()));
+    *taken = n;
+    std::size_t columns = 0;
+    if (f.kind != format_kind::character_field) {
+      columns = n * f.width;
+    } else {
+      for (const output_item& it : items.first(n)) columns += written_width(f, it);
     }
-    advance_written(c, w);
-    // The asterisks stay in the record and the statement goes on: the
-    // output conversion error is never reported, and a system code kept
-    // from before is not left for a later message.
-    if (status == convert::field_status::overflow) c->system_error = 0;
+    if (!room_for(c, columns)) return fail_statement(ctx, runtime::msg::record_overflow);
+    if (place_fields(c, f, scale, items.first(n)) < n)
+      return fail_statement(ctx, runtime::msg::type_mismatch);
     return no_error;
   }
 
@@ -125,7 +164,10 @@ struct list_output {
     return no_error;
   }
 
-  static error_number transfer(statement_context& ctx, connection* c, const output_item& it) {
+  static error_number transfer(statement_context& ctx, connection* c, output_items items,
+                               std::size_t* taken) {
+    *taken = 1;
+    const output_item& it = items.front();
     if (it.type != item_type::character) return fail_statement(ctx, runtime::msg::type_mismatch);
     const std::size_t length = it.length > 0 ? static_cast<std::size_t>(it.length) : 0;
     // The record's leading blank, when the item fits the line after it; it

@@ -14,7 +14,7 @@
 
 namespace runtime {
 
-void stop_run(const char* /*text*/, std::size_t /*length*/) {
+void stop_run() {
   act_on_received_event();
   run_exit_handler();
   platform::exit_process(normal_exit_status);

@@ -82,7 +82,8 @@ outcome long_way(const std::string& text, std::size_t start, const fmtio::field&
 outcome in_place_first(const std::string& text, std::size_t start, const fmtio::field& f, int k) {
   record r(text, start);
   target v;
-  if (fmtio::convert_in_place(&r.u.c, f, k, v.item(f)))
+  const fmtio::input_item it = v.item(f);
+  if (fmtio::convert_in_place(&r.u.c, f, k, {&it, 1}) == 1)
     return {runtime::message_id::none, v.bits(f), r.u.c.in.position, r.u.c.in.skipped_past_end};
   return by_the_long_way(r, f, k, v);
 }
@@ -175,11 +176,43 @@ TEST(FieldInput, InPlaceAgreesWithTheLongWayOnGeneratedRecords) {
     {
       record r(text, start);
       target v;
-      if (fmtio::convert_in_place(&r.u.c, f, k, v.item(f))) ++in_place;
+      const fmtio::input_item it = v.item(f);
+      if (fmtio::convert_in_place(&r.u.c, f, k, {&it, 1}) == 1) ++in_place;
     }
   }
   // The comparison is only worth something when both ways are taken often.
   EXPECT_GT(in_place, 20000);
+}
+
+// Fields of one step taken in place as a run: the run stops at the first
+// field that is not usual, or whose item is of another type, with that
+// field's position left where it starts.
+TEST(FieldInput, ARunInPlaceStopsAtTheFirstFieldNotTakenThere) {
+  struct row {
+    const char* text;
+    int integer_at;  // the item that is an integer (-1: none)
+    std::size_t taken;
+  };
+  const row rows[] = {
+      {" 1.0000E+00 2.0000E+00 3.0000E+00", -1, 3},
+      {" 1.0000E+00 2.0000,+00 3.0000E+00", -1, 1},
+      {" 1.0000E+00 2.0000E+00 3.0000", -1, 2},
+      {"x1.0000E+00 2.0000E+00 3.0000E+00", -1, 0},
+      {" 1.0000E+00 2.0000E+00 3.0000E+00", 1, 1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    record rec(r.text, 0);
+    float reals[3] = {0, 0, 0};
+    std::int32_t integer = 0;
+    std::vector<fmtio::input_item> items;
+    for (int i = 0; i < 3; ++i)
+      items.push_back(i == r.integer_at ? fmtio::input_item::read_integer(integer)
+                                        : fmtio::input_item::read_real(reals[i]));
+    ASSERT_EQ(fmtio::convert_in_place(&rec.u.c, real_field, 1, items), r.taken);
+    EXPECT_EQ(rec.u.c.in.position, 11 * r.taken);
+    for (std::size_t i = 0; i < r.taken; ++i) EXPECT_EQ(reals[i], static_cast<float>(i + 1));
+  }
 }
 
 }  // namespace

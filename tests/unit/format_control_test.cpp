@@ -29,7 +29,15 @@ constexpr format_kind I = format_kind::integer_field;
 // A step as written by hand: skips, new record, field, uses, scale.
 fmtio::format_step step(std::uint64_t before, bool new_record, std::uint64_t after, fmtio::field f,
                         std::uint64_t uses, std::int8_t scale) {
-  return {before, after, f, uses, scale, new_record, loop_failure::none};
+  fmtio::format_step s{};
+  s.skip_before = before;
+  s.skip_after = after;
+  s.f = f;
+  s.uses = uses;
+  s.scale = scale;
+  s.new_record = new_record;
+  s.controls = before != 0 || new_record;
+  return s;
 }
 
 TEST(FormatControl, TheOwnProgramsArePlannedAStepARecord) {
@@ -70,6 +78,8 @@ TEST(FormatControl, TheOwnProgramsArePlannedAStepARecord) {
       EXPECT_EQ(got.uses, want.uses);
       EXPECT_EQ(got.scale, want.scale);
       EXPECT_EQ(got.failure, loop_failure::none);
+      EXPECT_EQ(got.controls, want.controls);
+      EXPECT_EQ(got.following, t + 1 == r.steps.size() ? r.cycle_start : static_cast<int>(t + 1));
     }
   }
 }

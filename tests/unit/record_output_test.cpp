@@ -1,6 +1,6 @@
 // Record output without the operating system: writing records to a
-// scripted sink (the record's columns and CR LF in one write, growth of the
-// record area, short writes, failures, ending the file at the first record,
+// scripted sink (the record's columns and CR LF in one write, blanks where
+// fields pass over columns, growth of the buffer, short writes, failures, ending the file at the first record,
 // taking a failed record's part back out of a disk file).
 #include <gtest/gtest.h>
 
@@ -72,7 +72,6 @@ TEST(RecordOutput, ColumnsUpToTheLastFieldAndCrLfInOneWrite) {
   unit_state u(8192);
   scripted_sink s;
   fmtio::begin_record(&u.c);
-  EXPECT_EQ(u.c.out.limit, 133u);
   place(u.c, 30, "   4");
   ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::message_id::none);
   fmtio::begin_record(&u.c);
@@ -82,8 +81,9 @@ TEST(RecordOutput, ColumnsUpToTheLastFieldAndCrLfInOneWrite) {
   EXPECT_EQ(u.c.out.count, 2u);
 }
 
-// A record re-blanks only what the last one dirtied: columns a shorter
-// record passes over, and where the last one's CR LF stood, are blanks.
+// Columns a record's fields pass over are blanks, whatever the buffer held
+// there: a shorter record after a longer one holds nothing of it, nor of
+// where its CR LF stood.
 TEST(RecordOutput, AShorterRecordAfterALongerOneHoldsNothingOfIt) {
   unit_state u(8192);
   scripted_sink s;
@@ -100,14 +100,16 @@ TEST(RecordOutput, AShorterRecordAfterALongerOneHoldsNothingOfIt) {
                            std::string(61, ' ') + "c\r\n");
 }
 
-TEST(RecordOutput, TheRecordAreaGrowsBlankForFieldsBeyondIt) {
-  unit_state u(8192);
+// A field beyond the buffer grows it, the columns before the field blank.
+TEST(RecordOutput, TheBufferGrowsForFieldsBeyondItWithBlanksBefore) {
+  unit_state u(136);
+  std::memset(u.c.buffer, 'x', u.c.capacity);
   scripted_sink s;
   fmtio::begin_record(&u.c);
   place(u.c, 130, "abcdefghijk");
-  EXPECT_EQ(u.c.out.limit, 133u + 512);
+  EXPECT_GE(u.c.capacity, 140u + fmtio::terminator_room);
   place(u.c, 20000, "end");
-  ASSERT_GE(u.c.out.limit, 20002u);
+  EXPECT_GE(u.c.capacity, 20002u + fmtio::terminator_room);
   ASSERT_EQ(fmtio::put_record(&u.c, s.sink()), runtime::message_id::none);
   std::string expected = std::string(129, ' ') + "abcdefghijk";
   expected += std::string(20000 - 1 - expected.size(), ' ') + "end\r\n";

@@ -89,7 +89,7 @@ TEST_F(RuntimeExit, SevereCloseFindsTheHandlerDisarmed) {
   EXPECT_EXIT(
       {
         arm_exit_handler(failing_close);
-        stop_run("", 0);
+        stop_run();
       },
       ::testing::ExitedWithCode(28), "^\\[close 1\\]\nforrtl: severe \\(28\\): CLOSE error, unit 2, file \"Unknown\"\r\r\n$");
 }
@@ -122,7 +122,7 @@ TEST_F(RuntimeExit, AFailingCloseIsReportedOnlyAfterANormalEnding) {
   EXPECT_EXIT(
       {
         arm_exit_handler(close_that_asks_first);
-        stop_run("", 0);
+        stop_run();
       },
       ::testing::ExitedWithCode(28), "^\\[close 1\\]\nforrtl: severe \\(28\\): CLOSE error, unit 2, file /w/out.dat\r\r\n$");
 }
@@ -132,7 +132,7 @@ TEST_F(RuntimeExit, StopIsSilentAndRunsTheWorkOnce) {
       {
         arm_exit_handler(count_close);
         run_exit_handler();
-        stop_run("", 0);
+        stop_run();
       },
       ::testing::ExitedWithCode(0), "^\\[close 1\\]\n$");
   EXPECT_EXIT(
@@ -227,7 +227,7 @@ TEST(EndOfRun, TheFirstThreadToClaimTheEndOwnsIt) {
         std::thread([&other] { other = claim_the_end(); }).join();
         if (other) std::_Exit(2);
         arm_exit_handler(count_close);
-        std::thread([] { stop_run("", 0); }).detach();
+        std::thread([] { stop_run(); }).detach();
         pause_ms(200);
         std::_Exit(3);
       },
