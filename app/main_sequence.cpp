@@ -47,11 +47,11 @@ constexpr char input_prompt[] = "THE INPUT FILE NAME";
 constexpr char output_prompt[] = "THE OUTPUT FILE NAME";
 constexpr char table_header[] = "   En(MeV)     SIGMA    S-ERROR  REL ERROR(%) ";
 
-// Makes a table column hold its first `count` points (a group of points at
-// a time, as their values come), or ends the run with the no-memory
-// diagnostic when it cannot.
-void extend_or_end_run(point_array& a, std::int64_t count) {
-  if (!a.extend_to(static_cast<std::size_t>(count))) runtime::issue_diagnostic(runtime::msg::no_memory, 0);
+// A table column made to hold its first points (a group of points at a
+// time, as their values come, or the computed column at once) goes on; one
+// that could not be ends the run with the no-memory diagnostic.
+void end_run_unless_extended(bool extended) {
+  if (!extended) runtime::issue_diagnostic(runtime::msg::no_memory, 0);
 }
 
 void prompt(const char* text, std::int32_t length) {
@@ -93,8 +93,8 @@ void read_table(fmtio::statement_context& ctx, int table, std::int64_t n, point_
     const std::int64_t last = n - first < points_per_call ? n : first + points_per_call - 1;
     // Both columns reach the group's last point before any address in the
     // group is taken, so that none of them moves while the group is read.
-    extend_or_end_run(energy, last);
-    extend_or_end_run(second, last);
+    end_run_unless_extended(energy.extend_to(static_cast<std::size_t>(last)));
+    end_run_unless_extended(second.extend_to(static_cast<std::size_t>(last)));
     float* const e = &energy[static_cast<std::size_t>(first - 1)];
     float* const v = &second[static_cast<std::size_t>(first - 1)];
     std::size_t count = 0;
@@ -139,8 +139,9 @@ void main_sequence() {
 
   // Double-precision quotient and product, one rounding to single when
   // stored; a zero divisor gives an infinity or a NaN and the run goes on.
-  // Both tables are whole here, so the column is made at once.
-  if (n > 0) extend_or_end_run(rel_error, n);
+  // Both tables are whole here, so the column is made at once, and the
+  // loop stores each of its values.
+  if (n > 0) end_run_unless_extended(rel_error.extend_unset(static_cast<std::size_t>(n)));
   for (std::int64_t i = 1; i <= n; ++i) {
     const auto at = static_cast<std::size_t>(i - 1);
     double q = static_cast<double>(sigma_error[at]) / static_cast<double>(sigma[at]);

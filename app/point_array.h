@@ -19,21 +19,30 @@ class point_array {
   // Makes the array hold at least `count` elements, the new ones 0; false
   // when memory is exhausted (the array is then as it was).
   bool extend_to(std::size_t count) {
-    if (count > size_) {
-      if (count > capacity_ && !grow(count)) return false;
-      // Values arrive in order, so the array nearly always grows by the one
-      // element asked for: a plain store. The general loop is compiled for
-      // runs of elements (a vector loop, or a call to memset with some
-      // compilers), whose set-up every element would pay.
-      if (count == size_ + 1) {
-        data_[size_] = 0.0f;
-      } else {
-        for (std::size_t j = size_; j < count; ++j) data_[j] = 0.0f;
-      }
-      size_ = count;
+    const std::size_t old = size_;
+    if (!extend_unset(count)) return false;
+    // Values arrive in order, so the array nearly always grows by the one
+    // element asked for: a plain store. The general loop is compiled for
+    // runs of elements (a vector loop, or a call to memset with some
+    // compilers), whose set-up every element would pay.
+    if (size_ == old + 1) {
+      data_[old] = 0.0f;
+    } else {
+      for (std::size_t j = old; j < size_; ++j) data_[j] = 0.0f;
     }
     return true;
   }
+
+  // The same for a column whose every new element the caller stores before
+  // any is read (one computed whole at once): the new ones are not set, so
+  // that their memory is written once.
+  bool extend_unset(std::size_t count) {
+    if (count <= size_) return true;
+    if (count > capacity_ && !grow(count)) return false;
+    size_ = count;
+    return true;
+  }
+
   // Element i (from 0) of those the array holds.
   float& operator[](std::size_t i) { return data_[i]; }
   float operator[](std::size_t i) const { return data_[i]; }

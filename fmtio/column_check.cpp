@@ -88,12 +88,6 @@ bool is_exponent_letter(char ch) {
   }
 }
 
-// The check's switch, read once.
-bool check_on() {
-  static const bool on = runtime::switch_is_true(runtime::env_var::check_columns);
-  return on;
-}
-
 // One line's fields as read: the columns of the line, blank beyond its end.
 struct table_line {
   const char* text;
@@ -195,8 +189,10 @@ bool field_mark(const table_line& l, std::size_t start, bool next_in_line, sympt
 
 }  // namespace
 
-void check_table_line(const connection* c, bool more_fields_in_line) {
-  if (!check_on()) return;
+// Read once, when the program starts: the environment the run was given.
+const bool column_check_asked = runtime::switch_is_true(runtime::env_var::check_columns);
+
+void look_at_table_line(const connection* c, bool more_fields_in_line) {
   const input_whereabouts& w = c->where;
   if (w.purpose.what != read_purpose::role::table || w.lines_read == w.lines_before_statement ||
       !c->format.step)

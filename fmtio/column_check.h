@@ -5,7 +5,8 @@
 // of its line; a lost exponent sign rescales a value). A run that succeeds
 // then reports each such field on the error stream, with its line, columns
 // and text, and ends with status 99 when any was found. Off, nothing here
-// runs but the test of the switch, once a table line.
+// runs: the switch is read once, before the program's own code, and a
+// record's end tests only that answer, in line.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,14 @@ inline constexpr int shifted_columns_status = 99;
 // done with it (a new record is needed, or the statement ends): looks at
 // its fields as read, when the check is on. more_fields_in_line: the
 // format had fields left for the line when the statement ended.
-void check_table_line(const connection* c, bool more_fields_in_line);
+void look_at_table_line(const connection* c, bool more_fields_in_line);
+
+// Whether the check was asked for (RELERR_CHECK_COLUMNS true at start-up).
+extern const bool column_check_asked;
+
+inline void check_table_line(const connection* c, bool more_fields_in_line) {
+  if (column_check_asked) look_at_table_line(c, more_fields_in_line);
+}
 
 // At the end of a run that succeeded: writes what was found to the error
 // stream and returns the status the run ends with (0 when nothing, or the

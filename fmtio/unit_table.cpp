@@ -43,6 +43,40 @@ int table_count = 0;
 // finds it again without the search. Only a hint, checked before use.
 int last_found = 0;
 
+// A new record for the unit, put in the table at `at`; null when the table
+// is full or there is no memory. Out of line: a unit's first statement
+// makes it, every other one finds it.
+[[gnu::cold]] connection* new_unit_record(std::int32_t unit, int at) {
+  if (table_count == max_units) return nullptr;
+  // The memory comes from malloc, not from operator new: the nothrow new
+  // of the C++ run-time fails by throwing inside, and with the address
+  // space exhausted the exception itself has no room, which ends the
+  // process in std::terminate instead of diagnostic 41.
+  void* room = std::malloc(sizeof(connection));
+  if (!room) return nullptr;
+  connection* c = new (room) connection{};
+  c->unit = unit;
+  c->handle = platform::invalid_handle;
+  c->device_kind = device::none;
+  std::memmove(table + at + 1, table + at, sizeof(connection*) * (table_count - at));
+  table[at] = c;
+  ++table_count;
+  return c;
+}
+
+// The unit's record found by the search, or made; null when it cannot be
+// made. Out of line: a run of statements on one unit finds its record where
+// the last claim found it.
+[[gnu::noinline]] connection* searched_unit_record(std::int32_t unit) {
+  int at = 0;
+  while (at < table_count && table[at]->unit < unit) ++at;
+  if (at < table_count && table[at]->unit == unit) {
+    last_found = at;
+    return table[at];
+  }
+  return new_unit_record(unit, at);
+}
+
 }  // namespace
 
 void store_unit_name(connection* c, const char* text, std::size_t n) {
@@ -56,31 +90,9 @@ message_id acquire_unit(std::int32_t unit, statement_kind kind, connection** out
   *out = nullptr;
   if (unit < lowest_unit) return runtime::msg::invalid_unit;
   runtime::io_gate gate;
-  int at = last_found;
-  if (at >= table_count || table[at]->unit != unit) {
-    at = 0;
-    while (at < table_count && table[at]->unit < unit) ++at;
-  }
-  connection* c = nullptr;
-  if (at < table_count && table[at]->unit == unit) {
-    c = table[at];
-    last_found = at;
-  } else {
-    if (table_count == max_units) return runtime::msg::no_memory;
-    // The memory comes from malloc, not from operator new: the nothrow new
-    // of the C++ run-time fails by throwing inside, and with the address
-    // space exhausted the exception itself has no room, which ends the
-    // process in std::terminate instead of diagnostic 41.
-    void* room = std::malloc(sizeof(connection));
-    if (!room) return runtime::msg::no_memory;
-    c = new (room) connection{};
-    c->unit = unit;
-    c->handle = platform::invalid_handle;
-    c->device_kind = device::none;
-    std::memmove(table + at + 1, table + at, sizeof(connection*) * (table_count - at));
-    table[at] = c;
-    ++table_count;
-  }
+  const int at = last_found;
+  connection* const c = at < table_count && table[at]->unit == unit ? table[at] : searched_unit_record(unit);
+  if (!c) return runtime::msg::no_memory;
   *out = c;
   if (is_busy(c)) return runtime::msg::recursive_io;
   set_busy(c, true);

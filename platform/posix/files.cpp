@@ -12,6 +12,7 @@
 // reader sees the end of the data when the writer closes it. A descriptor
 // that its opener left non-blocking is waited on with poll where a blocking
 // one would wait in the call.
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -85,6 +86,23 @@ int descriptor_of(std_stream which) {
   return which == std_stream::input ? 0 : which == std_stream::output ? 1 : 2;
 }
 
+// What a standard descriptor was found to be (standard_handle): not yet
+// learnt, closed, or the file_kind of what it reaches.
+constexpr int standard_not_learnt = -1;
+constexpr int standard_closed = -2;
+std::atomic<int> standard_kinds[3] = {standard_not_learnt, standard_not_learnt, standard_not_learnt};
+
+int learnt_standard_kind(int fd) {
+  int k = standard_kinds[fd].load(std::memory_order_relaxed);
+  if (k != standard_not_learnt) return k;
+  struct stat st {};
+  if (fstat(fd, &st) == 0) k = static_cast<int>(kind_of(st));
+  else if (errno == EBADF) k = standard_closed;
+  else return static_cast<int>(file_kind::unknown);
+  standard_kinds[fd].store(k, std::memory_order_relaxed);
+  return k;
+}
+
 bool waited_until_ready(waiting_call call, int fd, short events);
 bool made_again(waiting_call call, int fd, short ready_events);
 
@@ -132,10 +150,16 @@ bool waited_until_ready(waiting_call call, int fd, short events) {
 
 }  // namespace
 
-// The descriptor check tells a closed standard stream.
+// A standard descriptor is learnt once, at its first use, by one status
+// query: closed (the query finds no descriptor) or open, and of which kind.
+// The answer holds for the run: no file of the run-time's own ever takes a
+// standard descriptor (dup_above_standard) and none is closed here. Atomic,
+// since the error stream asks from a fault handler too; an answer the
+// system could not give (kind unknown) is not kept, so that the next ask
+// sets the error again.
 handle standard_handle(std_stream which) {
   const int fd = descriptor_of(which);
-  return fcntl(fd, F_GETFD) == -1 ? invalid_handle : fd;
+  return learnt_standard_kind(fd) == standard_closed ? invalid_handle : fd;
 }
 
 // No file of the run-time's own is ever given a standard descriptor
@@ -274,6 +298,14 @@ sys_error open_append(const char* name, handle* out) {
 }
 
 file_kind file_type(handle h) {
+  if (is_standard_handle(h)) {
+    const int k = learnt_standard_kind(static_cast<int>(h));
+    if (k == standard_closed) {
+      errno = EBADF;
+      return file_kind::unknown;
+    }
+    return static_cast<file_kind>(k);
+  }
   struct stat st {};
   if (fstat(static_cast<int>(h), &st) != 0) return file_kind::unknown;
   return kind_of(st);
@@ -374,13 +406,18 @@ bool seek_relative(handle h, std::int64_t offset) {
 // record) is left alone: cutting it would change nothing of its data, but
 // ext4 takes a cut to length 0 for a file about to be rewritten and, at its
 // close, forces its blocks out to the disk at once (auto_da_alloc), which
-// costs a short run more than all of its own work.
+// costs a short run more than all of its own work. The status comes first:
+// a disk file without any byte has nothing to cut at any position (the
+// record written there fills the gap before it as a cut would), so only a
+// file with bytes asks for the position.
 bool set_end_of_file(handle h) {
   const int fd = static_cast<int>(h);
+  struct stat st {};
+  const bool disk = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (disk && st.st_size == 0) return true;
   off_t pos = lseek(fd, 0, SEEK_CUR);
   if (pos == static_cast<off_t>(-1)) return false;
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == pos) return true;
+  if (disk && st.st_size == pos) return true;
   return ftruncate(fd, pos) == 0;
 }
 

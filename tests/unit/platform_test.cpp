@@ -4,7 +4,7 @@
 // texts, each of which ends in CR LF whether the layer emulates it or takes
 // it from the C library, so that every system-text line reaches the error
 // stream ending alike; what a handle is and where its writes go, where
-// "cannot tell" is an answer of its own; and the floating-point environment
+// "cannot tell" is an answer of its own; where the end of a file is set; and the floating-point environment
 // that start-up sets whatever it found.
 #include <gtest/gtest.h>
 
@@ -123,6 +123,37 @@ TEST(Handles, KindAndWriteModeOrCannotTell) {
   }
   for (int fd : {file, appending, p[0], p[1], null_device}) close(fd);
   unlink(tmpl);
+}
+
+// The end of a file set where its next record goes: a file with bytes past
+// the position is cut there, one that ends there (or holds nothing) is left
+// as it is, and a pipe, which has no position, cannot be ended.
+TEST(Handles, EndOfFileAtThePosition) {
+  struct row {
+    const char* content;
+    off_t position;
+    off_t size_after;
+  };
+  const row rows[] = {
+      {"", 0, 0}, {"abcdef", 6, 6}, {"abcdef", 2, 2}, {"abcdef", 0, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.content) + " at " + std::to_string(r.position));
+    char tmpl[] = "/tmp/relerr-end-XXXXXX";
+    const int fd = mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    const std::size_t n = std::strlen(r.content);
+    ASSERT_EQ(write(fd, r.content, n), static_cast<ssize_t>(n));
+    ASSERT_EQ(lseek(fd, r.position, SEEK_SET), r.position);
+    EXPECT_TRUE(platform::set_end_of_file(fd));
+    EXPECT_EQ(lseek(fd, 0, SEEK_END), r.size_after);
+    close(fd);
+    unlink(tmpl);
+  }
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  EXPECT_FALSE(platform::set_end_of_file(p[1]));
+  for (int fd : p) close(fd);
 }
 
 // Round toward zero, every exception unmasked, flags raised: start-up puts
