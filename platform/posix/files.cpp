@@ -150,10 +150,16 @@ bool waited_until_ready(waiting_call call, int fd, short events) {
 
 }  // namespace
 
+void posix_detail::standard_descriptor_replaced(int fd) {
+  standard_kinds[fd].store(standard_not_learnt, std::memory_order_relaxed);
+}
+
 // A standard descriptor is learnt once, at its first use, by one status
 // query: closed (the query finds no descriptor) or open, and of which kind.
 // The answer holds for the run: no file of the run-time's own ever takes a
-// standard descriptor (dup_above_standard) and none is closed here. Atomic,
+// standard descriptor (dup_above_standard), none is closed here, and the
+// one the run replaces (the error stream sent to FORT0) is learnt anew
+// (standard_descriptor_replaced). Atomic,
 // since the error stream asks from a fault handler too; an answer the
 // system could not give (kind unknown) is not kept, so that the next ask
 // sets the error again.

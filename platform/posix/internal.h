@@ -73,4 +73,9 @@ void after_waiting_call();
 // out, the process ends there with the event's status.
 void go_on_after_interruption();
 
+// What a standard descriptor reaches is learnt once (files.cpp); a
+// descriptor that the run itself puts in its place (the error stream sent
+// to the FORT0 file) is learnt anew at its next use.
+void standard_descriptor_replaced(int fd);
+
 }  // namespace platform::posix_detail

@@ -121,6 +121,7 @@ sys_error redirect_standard_error(const char* name) {
   int saved = errno;
   ::close(fd);
   if (r < 0) return static_cast<sys_error>(saved);
+  standard_descriptor_replaced(STDERR_FILENO);
   return 0;
 }
 
