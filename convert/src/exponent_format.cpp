@@ -163,18 +163,20 @@ void lay_out_digits(std::uint64_t whole, std::ptrdiff_t exponent, int d, char* p
     // A normal value is told by one comparison; then a zero or a subnormal.
     // Infinities and NaN go to the digit string.
     bool found;
+    bool zero = false;
     if (magnitude_bits - 0x00800000u < 0x7F000000u) [[likely]] {
       found = detail::fast_decimal_digits(detail::single_magnitude_as_double(magnitude_bits), d + 1,
                                           &whole, &exponent);
     } else {
-      found = magnitude_bits == 0 ||
+      zero = magnitude_bits == 0;
+      found = zero ||
               (magnitude_bits < 0x00800000u &&
                detail::fast_decimal_digits(detail::single_magnitude_as_double(magnitude_bits),
                                            d + 1, &whole, &exponent));
     }
     if (found) {
       const int first_digit =
-          place_number_start((bits >> 31) != 0, magnitude_bits == 0, flags, w, d, dest);
+          place_number_start((bits >> 31) != 0, zero, flags, w, d, dest);
       if (first_digit < 0) return overflow(w, dest);
       lay_out_digits(whole, exponent, d, dest + first_digit);
       return field_status::written;

@@ -1,10 +1,10 @@
 // Powers of ten for the conversions: the double nearest to 10^e for every
 // exponent the real scanner's scaling step and the digit generator's fast
-// path can meet directly, plus the two
-// small factors used for the two-step scaling of the tiniest values, and
-// the powers of ten that an integer holds exactly. Written as hexadecimal
-// floating literals so that every compiler on every platform sees the very
-// same bits; nothing here is computed at run time.
+// path can meet directly, plus the two small factors used for the two-step
+// scaling of the tiniest values, and the powers of ten that an integer
+// holds exactly. Written as hexadecimal floating literals so that every
+// compiler on every platform sees the very same bits; nothing here is
+// computed at run time.
 //
 // How the rows were made: each value is 10^e as an exact rational number
 // rounded once to the nearest double (ties to even), spelled by its exact
@@ -20,7 +20,8 @@
 // 0 .. 19) or by 10^(e+85) then 10^-85 (e < -66, so e+85 is 13 .. 18), and
 // those first factors come from the same rows. The digit generator scales
 // a single by 10^(n-X) with n <= 14 digits and the decimal exponent X of its
-// first digit, -44 .. 39, and compares it with 10^X: rows up to 58 serve it
+// first digit, -44 .. 39, and compares it with the power of ten next above
+// its binary exponent's estimate, at most 10^39: rows up to 58 serve both
 // in one step.
 #pragma once
 
