@@ -39,7 +39,7 @@ void spell_fixed(Unsigned value, int n, char* digits) {
 // The fast path; false when the scaled value is too close to a halfway point.
 bool fast_digits(double x, int n, digit_string* out) {
   std::uint64_t whole = 0;
-  int exponent = 0;
+  std::ptrdiff_t exponent = 0;
   if (!detail::fast_decimal_digits(x, n, &whole, &exponent)) return false;
   if (n <= 9) {
     spell_fixed(static_cast<std::uint32_t>(whole), n, out->digits);
@@ -47,7 +47,7 @@ bool fast_digits(double x, int n, digit_string* out) {
     spell_fixed(whole, n, out->digits);
   }
   out->count = n;
-  out->exponent = exponent;
+  out->exponent = static_cast<int>(exponent);
   return true;
 }
 

@@ -14,6 +14,7 @@
 // constants of that copy.
 #include "convert/exponent_format.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "convert/decimal_digits.h"
@@ -92,24 +93,30 @@ int place_number_start(bool negative_bit, bool zero, std::uint32_t flags, int w,
 }
 
 // Writes the exponent part of the printed exponent to dest[0..3].
-void place_exponent_part(int printed, char* dest) {
+void place_exponent_part(std::ptrdiff_t printed, char* dest) {
   std::memcpy(dest, exponent_parts.part[printed - first_printed_exponent], 4);
 }
 
 // The digits and the exponent part of a finite value whose n = d + 1 digits
 // are `whole`, at the decimal exponent X = exponent, from the first digit's
 // column p.
-void lay_out_digits(std::uint64_t whole, int exponent, int d, char* p) {
+void lay_out_digits(std::uint64_t whole, std::ptrdiff_t exponent, int d, char* p) {
   if (d == 4) {
-    // The width this program writes, with its divisions by constants.
-    const auto v = static_cast<std::uint32_t>(whole);
-    const std::uint32_t lead = v / 10000u;
-    const std::uint32_t rest = v - 10000u * lead;
-    const std::uint32_t high = rest / 100u;
-    p[0] = static_cast<char>('0' + lead);
+    // The width this program writes. One multiply by 2^32 / 10^4, rounded
+    // up, puts the leading digit above bit 32 and the other four as a
+    // binary fraction below it; each multiply of the fraction by 100 then
+    // lifts the next two digits above bit 32. The excess of the rounded-up
+    // factor, under 10^5 x 0.28 x 2^-32, stays below the 10^-4 that could
+    // move a digit.
+    constexpr std::uint64_t ten_thousandths = (std::uint64_t{1} << 32) / 10000u + 1u;
+    constexpr std::uint64_t low_32 = 0xFFFFFFFFu;
+    const std::uint64_t scaled = whole * ten_thousandths;
+    const std::uint64_t first_pair = (scaled & low_32) * 100u;
+    const std::uint64_t second_pair = (first_pair & low_32) * 100u;
+    p[0] = static_cast<char>('0' + (scaled >> 32));
     p[1] = '.';
-    detail::put_digit_pair(p + 2, high);
-    detail::put_digit_pair(p + 4, rest - 100u * high);
+    detail::put_digit_pair(p + 2, static_cast<unsigned>(first_pair >> 32));
+    detail::put_digit_pair(p + 4, static_cast<unsigned>(second_pair >> 32));
   } else {
     for (int i = d; i >= 1; --i) {
       p[i + 1] = static_cast<char>('0' + whole % 10);
@@ -152,22 +159,24 @@ void lay_out_digits(std::uint64_t whole, int exponent, int d, char* p) {
   if (d + 1 <= detail::max_fast_digits) {
     // A zero's digits are all 0 at X = 1, its printed exponent +00.
     std::uint64_t whole = 0;
-    int exponent = 1;
+    std::ptrdiff_t exponent = 1;
     // A normal value is told by one comparison; then a zero or a subnormal.
     // Infinities and NaN go to the digit string.
     bool found;
+    bool zero = false;
     if (magnitude_bits - 0x00800000u < 0x7F000000u) [[likely]] {
       found = detail::fast_decimal_digits(detail::single_magnitude_as_double(magnitude_bits), d + 1,
                                           &whole, &exponent);
     } else {
-      found = magnitude_bits == 0 ||
+      zero = magnitude_bits == 0;
+      found = zero ||
               (magnitude_bits < 0x00800000u &&
                detail::fast_decimal_digits(detail::single_magnitude_as_double(magnitude_bits),
                                            d + 1, &whole, &exponent));
     }
     if (found) {
       const int first_digit =
-          place_number_start((bits >> 31) != 0, magnitude_bits == 0, flags, w, d, dest);
+          place_number_start((bits >> 31) != 0, zero, flags, w, d, dest);
       if (first_digit < 0) return overflow(w, dest);
       lay_out_digits(whole, exponent, d, dest + first_digit);
       return field_status::written;

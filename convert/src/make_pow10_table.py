@@ -13,7 +13,7 @@ import re
 import sys
 from fractions import Fraction
 
-FIRST, LAST = -46, 38  # the contiguous rows
+FIRST, LAST = -46, 58  # the contiguous rows
 SECOND_FACTORS = {"pow10_minus66": -66, "pow10_minus85": -85}
 
 

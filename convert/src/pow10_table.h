@@ -1,9 +1,10 @@
 // Powers of ten for the conversions: the double nearest to 10^e for every
-// exponent the real scanner's scaling step can meet directly, plus the two
-// small factors used for the two-step scaling of the tiniest values, and
-// the powers of ten that an integer holds exactly. Written as hexadecimal
-// floating literals so that every compiler on every platform sees the very
-// same bits; nothing here is computed at run time.
+// exponent the real scanner's scaling step and the digit generator's fast
+// path can meet directly, plus the two small factors used for the two-step
+// scaling of the tiniest values, and the powers of ten that an integer
+// holds exactly. Written as hexadecimal floating literals so that every
+// compiler on every platform sees the very same bits; nothing here is
+// computed at run time.
 //
 // How the rows were made: each value is 10^e as an exact rational number
 // rounded once to the nearest double (ties to even), spelled by its exact
@@ -17,9 +18,15 @@
 // kept digits, so e lies in -72 .. 38. Rows -46 .. 38 serve e directly; below
 // -46 the value is scaled by 10^(e+66) then 10^-66 (e >= -66, so e+66 is
 // 0 .. 19) or by 10^(e+85) then 10^-85 (e < -66, so e+85 is 13 .. 18), and
-// those first factors come from the same rows.
+// those first factors come from the same rows. The digit generator scales
+// a single by 10^(n-X) with n <= 14 digits and the decimal exponent X of its
+// first digit, -44 .. 39, and compares it with the power of ten next above
+// its binary exponent's estimate, at most 10^39: rows up to 58 serve both
+// in one step.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace convert {
@@ -30,7 +37,7 @@ struct pow10_row {
 };
 
 inline constexpr int pow10_first = -46;
-inline constexpr int pow10_last = 38;
+inline constexpr int pow10_last = 58;
 
 inline constexpr pow10_row pow10_table[] = {
     {-46, 0x1.244ce242c5561p-153},
@@ -118,6 +125,26 @@ inline constexpr pow10_row pow10_table[] = {
     {36, 0x1.812f9cf7920e3p+119},
     {37, 0x1.e17b84357691bp+122},
     {38, 0x1.2ced32a16a1b1p+126},
+    {39, 0x1.78287f49c4a1dp+129},
+    {40, 0x1.d6329f1c35ca5p+132},
+    {41, 0x1.25dfa371a19e7p+136},
+    {42, 0x1.6f578c4e0a061p+139},
+    {43, 0x1.cb2d6f618c879p+142},
+    {44, 0x1.1efc659cf7d4cp+146},
+    {45, 0x1.66bb7f0435c9ep+149},
+    {46, 0x1.c06a5ec5433c6p+152},
+    {47, 0x1.18427b3b4a05cp+156},
+    {48, 0x1.5e531a0a1c873p+159},
+    {49, 0x1.b5e7e08ca3a8fp+162},
+    {50, 0x1.11b0ec57e649ap+166},
+    {51, 0x1.561d276ddfdcp+169},
+    {52, 0x1.aba4714957d3p+172},
+    {53, 0x1.0b46c6cdd6e3ep+176},
+    {54, 0x1.4e1878814c9cep+179},
+    {55, 0x1.a19e96a19fc41p+182},
+    {56, 0x1.05031e2503da9p+186},
+    {57, 0x1.4643e5ae44d13p+189},
+    {58, 0x1.97d4df19d6057p+192},
 };
 
 // Second factors of the two-step scaling below 10^-46.
@@ -133,8 +160,15 @@ constexpr bool pow10_rows_contiguous() {
 }
 static_assert(pow10_rows_contiguous(), "one row per exponent, in order");
 
+// The values alone, side by side, so that a lookup is one scaled load.
+inline constexpr auto pow10_values = [] {
+  std::array<double, std::size(pow10_table)> values{};
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = pow10_table[i].value;
+  return values;
+}();
+
 // The double nearest to 10^e, pow10_first <= e <= pow10_last.
-constexpr double pow10_nearest(int e) { return pow10_table[e - pow10_first].value; }
+constexpr double pow10_nearest(std::ptrdiff_t e) { return pow10_values[e - pow10_first]; }
 
 // 10^0 .. 10^15 as integers: the carry test of the digit generator, the
 // joining of digit groups in the real scanner and the count of the digits

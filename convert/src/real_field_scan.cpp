@@ -47,7 +47,7 @@ constexpr std::size_t common_width = 11;
   const auto layout = static_cast<std::uint32_t>((head & 0x00FF00FFu) | ((tail >> 40) & 0xFF00u));
   const bool blank_lead = ((layout - 0x2E2B20u) & ~0x0200u) == 0;
   const bool signed_lead = ((layout - 0x2E2B2Bu) & ~0x0202u) == 0;
-  if (non_digits(v) != 0 || !(blank_lead || signed_lead)) return false;
+  if (!(blank_lead || signed_lead) || non_digits(v) != 0) return false;
   const std::uint32_t m = digits_value(v & ~std::uint64_t{0xFF});
   // The digit value is below 10: its low four bits are all of it, which
   // tells the compiler the exponent's bounds.

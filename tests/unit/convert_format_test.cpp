@@ -381,6 +381,23 @@ TEST(ExponentFieldOutput, SampleOfTheBitSpaceMatchesTheCLibrary) {
   EXPECT_EQ(differences, 0);
 }
 
+// Every five-digit mantissa: the integers 10000 to 99999 are singles exactly
+// and print as themselves with the exponent +04, so each digit position
+// meets every digit in every neighbourhood.
+TEST(ExponentFieldOutput, EveryFiveDigitMantissaIsSpelledExactly) {
+  int differences = 0;
+  for (int n = 10000; n <= 99999; ++n) {
+    char field[11];
+    format_exponent_field(bits_of(static_cast<float>(n)), 11, 1, 4, 0, 0, field);
+    const std::string digits = std::to_string(n);
+    const std::string expected = " " + digits.substr(0, 1) + "." + digits.substr(1) + "E+04";
+    if (std::string(field, 11) != expected && ++differences <= 10) {
+      ADD_FAILURE() << n << ": got \"" << std::string(field, 11) << "\"";
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
 // E11.4, the field this program writes, is laid out by a copy of its own
 // with its width and digit count fixed; every other field by the general
 // one. One column wider, the general copy must give the same field: a
