@@ -7,8 +7,8 @@
 // plan did not close would not compile.
 #pragma once
 
-#include "fmtio/format.h"
-#include "fmtio/format_plan.h"
+#include "fmtio/format/format.h"
+#include "fmtio/format/format_plan.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 // entry exception filter. Any other argument is ignored.
 #include "app/command_line.h"
 #include "app/main_sequence.h"
-#include "runtime/startup.h"
+#include "runtime/lifecycle/startup.h"
 
 namespace {
 

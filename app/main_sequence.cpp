@@ -15,14 +15,14 @@
 
 #include "app/formats.h"
 #include "app/point_array.h"
-#include "fmtio/column_check.h"
-#include "fmtio/input_location.h"
+#include "fmtio/input/column_check.h"
+#include "fmtio/input/input_location.h"
 #include "fmtio/statement.h"
-#include "runtime/catalogue.h"
-#include "runtime/diagnostics.h"
-#include "runtime/exit_handler.h"
-#include "runtime/startup.h"
-#include "runtime/stop.h"
+#include "runtime/diagnostics/catalogue.h"
+#include "runtime/diagnostics/diagnostics.h"
+#include "runtime/lifecycle/exit_handler.h"
+#include "runtime/lifecycle/startup.h"
+#include "runtime/lifecycle/stop.h"
 
 namespace app {
 namespace {

@@ -1,6 +1,6 @@
 # The fences between the rooms. Every #include of the project is written from
-# the source root ("runtime/catalogue.h"), so the source root as an include
-# directory would let any room include any other. Instead each room's
+# the source root ("runtime/diagnostics/catalogue.h"), so the source root as
+# an include directory would let any room include any other. Instead each room's
 # library publishes an include view of its own: a directory in the build
 # tree, rooms/<room>, that holds only the room, as a symbolic link named
 # after it (rooms/runtime/runtime -> <source>/runtime). A room's sources see

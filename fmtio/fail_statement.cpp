@@ -5,9 +5,9 @@
 // while a failed run ends) writes nothing.
 #include <cstring>
 
-#include "fmtio/unit.h"
-#include "runtime/catalogue.h"
-#include "runtime/diagnostics.h"
+#include "fmtio/units/unit.h"
+#include "runtime/diagnostics/catalogue.h"
+#include "runtime/diagnostics/diagnostics.h"
 
 namespace fmtio {
 namespace {

@@ -15,8 +15,8 @@
 #include <span>
 #include <string_view>
 
-#include "fmtio/format_plan.h"
-#include "runtime/catalogue.h"
+#include "fmtio/format/format_plan.h"
+#include "runtime/diagnostics/catalogue.h"
 
 namespace fmtio {
 

@@ -22,7 +22,7 @@
 #include <span>
 
 #include "fmtio/statement.h"
-#include "fmtio/unit.h"
+#include "fmtio/units/unit.h"
 
 namespace fmtio {
 

@@ -20,9 +20,9 @@
 
 #include "app/formats.h"
 #include "fmtio/statement.h"
-#include "fmtio/unit.h"
+#include "fmtio/units/unit.h"
 #include "fuzz/read_model.h"
-#include "runtime/harness_hook.h"
+#include "runtime/lifecycle/harness_hook.h"
 
 namespace {
 

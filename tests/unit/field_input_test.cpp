@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "fmtio/field_input.h"
+#include "fmtio/input/field_input.h"
 #include "unit/unit_state.h"
 
 namespace {

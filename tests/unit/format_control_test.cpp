@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/formats.h"
-#include "fmtio/format.h"
-#include "fmtio/format_control.h"
-#include "fmtio/format_plan.h"
-#include "fmtio/input_location.h"
+#include "fmtio/format/format.h"
+#include "fmtio/format/format_control.h"
+#include "fmtio/format/format_plan.h"
+#include "fmtio/input/input_location.h"
 
 namespace {
 

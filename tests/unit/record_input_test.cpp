@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "fmtio/field_input.h"
-#include "fmtio/record_input.h"
-#include "runtime/catalogue.h"
+#include "fmtio/input/field_input.h"
+#include "fmtio/input/record_input.h"
+#include "runtime/diagnostics/catalogue.h"
 #include "unit/unit_state.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "fmtio/record_output.h"
-#include "runtime/catalogue.h"
+#include "fmtio/output/record_output.h"
+#include "runtime/diagnostics/catalogue.h"
 #include "unit/unit_state.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include "runtime/catalogue.h"
-#include "runtime/diagnostics.h"
-#include "runtime/exit_handler.h"
-#include "runtime/run_end.h"
-#include "runtime/startup.h"
-#include "runtime/stop.h"
+#include "runtime/diagnostics/catalogue.h"
+#include "runtime/diagnostics/diagnostics.h"
+#include "runtime/lifecycle/exit_handler.h"
+#include "runtime/lifecycle/run_end.h"
+#include "runtime/lifecycle/startup.h"
+#include "runtime/lifecycle/stop.h"
 
 namespace {
 

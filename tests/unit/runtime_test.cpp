@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "platform/exception_codes.h"
-#include "runtime/catalogue.h"
-#include "runtime/console_events.h"
-#include "runtime/diagnostic_format.h"
-#include "runtime/diagnostics.h"
+#include "runtime/diagnostics/catalogue.h"
+#include "runtime/lifecycle/console_events.h"
+#include "runtime/diagnostics/diagnostic_format.h"
+#include "runtime/diagnostics/diagnostics.h"
 #include "runtime/env_switch.h"
-#include "runtime/fault_report.h"
-#include "runtime/processor_exceptions.h"
-#include "runtime/traceback.h"
+#include "runtime/diagnostics/fault_report.h"
+#include "runtime/lifecycle/processor_exceptions.h"
+#include "runtime/diagnostics/traceback.h"
 
 namespace {
 

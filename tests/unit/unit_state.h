@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "fmtio/unit.h"
+#include "fmtio/units/unit.h"
 
 namespace unit_test {
 

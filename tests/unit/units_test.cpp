@@ -14,11 +14,11 @@
 #include <thread>
 #include <unistd.h>
 
-#include "fmtio/device_table.h"
+#include "fmtio/units/device_table.h"
 #include "fmtio/statement.h"
-#include "fmtio/unit.h"
+#include "fmtio/units/unit.h"
 #include "platform/platform.h"
-#include "runtime/run_end.h"
+#include "runtime/lifecycle/run_end.h"
 
 namespace {
 
