@@ -127,7 +127,7 @@ struct formatted_output {
             },
             [&] { return fail_statement(ctx, runtime::msg::infinite_format_loop); }))
       return err;
-    const field f = fc.step->f;
+    const field& f = fc.step->f;
     const int scale = fc.step->scale;
     const std::size_t n = static_cast<std::size_t>(format_take_uses(fc, items.size()));
     *taken = n;
