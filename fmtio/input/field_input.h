@@ -100,11 +100,16 @@ inline std::size_t convert_in_place(connection* c, const field& f, int scale, in
   const field kept = f;
   const bool real = f.kind == format_kind::exponent_field;
   const item_type type = field_item_type(f.kind);
-  const char* const record_end = c->buffer + c->in.record_end;
   const char* text = c->buffer + c->in.position;
+  // The fields whose columns all lie inside the record, counted once for
+  // the run rather than asked at every field.
+  const std::size_t room = c->in.record_end - c->in.position;
+  const std::size_t whole = w == 0 ? items.size() : room / w;
+  const std::size_t limit = whole < items.size() ? whole : items.size();
   std::size_t taken = 0;
-  for (const input_item& it : items) {
-    if (it.type != type || static_cast<std::size_t>(record_end - text) < w) break;
+  for (; taken < limit; ++taken) {
+    const input_item& it = items[taken];
+    if (it.type != type) break;
     if (real) {
       if (scan_real_item(kept, scale, text, w, it) != convert::scan_status::ok) break;
     } else {
@@ -113,7 +118,6 @@ inline std::size_t convert_in_place(connection* c, const field& f, int scale, in
       *static_cast<std::int32_t*>(it.address) = v;
     }
     text += w;
-    ++taken;
   }
   c->in.position += taken * w;
   return taken;

@@ -65,24 +65,21 @@ std::size_t place_fields(connection* c, const field& f, int scale, output_items 
   bool overflow = false;
   switch (f.kind) {
     case format_kind::integer_field:
-      for (const output_item& it : items) {
-        if (it.type != type) break;
-        overflow |= convert::format_integer_field(it.integer, static_cast<std::int32_t>(f.width),
-                                                  f.digits, 0, dest) == convert::field_status::overflow;
+      for (; placed < items.size() && items[placed].type == type; ++placed) {
+        overflow |= convert::format_integer_field(items[placed].integer,
+                                                  static_cast<std::int32_t>(f.width), f.digits, 0,
+                                                  dest) == convert::field_status::overflow;
         dest += f.width;
-        ++placed;
       }
       break;
     case format_kind::exponent_field:
-      for (const output_item& it : items) {
-        if (it.type != type) break;
+      for (; placed < items.size() && items[placed].type == type; ++placed) {
         std::uint32_t bits;
-        std::memcpy(&bits, &it.real, sizeof bits);
+        std::memcpy(&bits, &items[placed].real, sizeof bits);
         overflow |= convert::format_exponent_field(bits, static_cast<int>(f.width), scale, f.digits,
                                                    f.exponent_digits, 0,
                                                    dest) == convert::field_status::overflow;
         dest += f.width;
-        ++placed;
       }
       break;
     default:
@@ -130,7 +127,7 @@ struct formatted_output {
             },
             [&] { return fail_statement(ctx, runtime::msg::infinite_format_loop); }))
       return err;
-    const field f = fc.step->f;
+    const field& f = fc.step->f;
     const int scale = fc.step->scale;
     const std::size_t n = static_cast<std::size_t>(format_take_uses(fc, items.size()));
     *taken = n;
