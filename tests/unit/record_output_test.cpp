@@ -55,7 +55,17 @@ struct scripted_sink {
   }
   std::vector<std::size_t> moved_back;
   bool end_after = false;  // a standard handle: ended after the first record
-  fmtio::byte_sink sink() { return {write, end_file, move_back, this, end_after}; }
+  // The sink that the record writer takes, over this script.
+  struct sink_view {
+    scripted_sink* s;
+    bool write(const char* bytes, std::size_t n, std::size_t* done, platform::sys_error* code) const {
+      return scripted_sink::write(s, bytes, n, done, code);
+    }
+    bool end_file(platform::sys_error* code) const { return scripted_sink::end_file(s, code); }
+    bool move_back(std::size_t n) const { return scripted_sink::move_back(s, n); }
+    bool end_after() const { return s->end_after; }
+  };
+  sink_view sink() { return {this}; }
 };
 
 // Writes `text` at the given column (counted from 1, as the tests read
