@@ -21,15 +21,7 @@ class point_array {
   bool extend_to(std::size_t count) {
     const std::size_t old = size_;
     if (!extend_unset(count)) return false;
-    // Values arrive in order, so the array nearly always grows by the one
-    // element asked for: a plain store. The general loop is compiled for
-    // runs of elements (a vector loop, or a call to memset with some
-    // compilers), whose set-up every element would pay.
-    if (size_ == old + 1) {
-      data_[old] = 0.0f;
-    } else {
-      for (std::size_t j = old; j < size_; ++j) data_[j] = 0.0f;
-    }
+    for (std::size_t j = old; j < size_; ++j) data_[j] = 0.0f;
     return true;
   }
 
@@ -45,8 +37,6 @@ class point_array {
 
   // Element i (from 0) of those the array holds.
   float& operator[](std::size_t i) { return data_[i]; }
-  float operator[](std::size_t i) const { return data_[i]; }
-  std::size_t size() const { return size_; }
 
  private:
   bool grow(std::size_t needed) {

@@ -79,7 +79,6 @@ inline constexpr std::uint32_t scan_options = convert::ignore_blanks;
 // success).
 inline convert::scan_status scan_real_item(const field& f, int scale, const char* text,
                                            std::size_t length, const input_item& it) {
-  // The scanner stores its result whatever its verdict.
   return convert::scan_real_field(text, length, scale, f.digits, scan_options,
                                   static_cast<float*>(it.address));
 }

@@ -157,6 +157,8 @@ void tell_field_location(const connection* c, std::size_t start, const char* tex
   runtime::attach_line_to_next_diagnostic(t.text(), t.size());
 }
 
+namespace {
+
 // The lines the statement still needed: those its items take from its
 // first record on, less those it has read (every one of them up to the
 // missing one was a record that format control filled or ended). -1 when
@@ -172,6 +174,8 @@ std::int64_t statement_lines_missing(const connection* c) {
   const auto read = static_cast<std::int64_t>(w.lines_read - w.lines_before_statement);
   return all < 0 || all <= read ? -1 : all - read;
 }
+
+}  // namespace
 
 void tell_end_of_file(const connection* c) {
   if (!wanted()) return;

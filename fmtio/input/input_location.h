@@ -71,7 +71,8 @@ void tell_line_being_read(const connection* c);
 // The lines a statement on the program of format control `fc` reads for
 // `items` items in all: the record its begin call makes current and those
 // the items begin after it, as format control takes them from the
-// statement's start (the plan followed on a copy of `fc`). -1 when that
+// statement's start (the plan followed from its start on a control of its
+// own; nothing of `fc` but its plan is used). -1 when that
 // cannot be known (items below 0, or a format loop before the last item).
 std::int64_t lines_for_items(const format_control& fc, std::int64_t items);
 
