@@ -201,12 +201,11 @@ std::int64_t now_ms() {
 timer_t wake_up_timer;
 bool wake_up_made = false;
 int wake_up_signal() { return SIGRTMIN; }
-bool make_wake_up() {
+void make_wake_up() {
   sigevent ev{};
   ev.sigev_notify = SIGEV_SIGNAL;
   ev.sigev_signo = wake_up_signal();
   wake_up_made = timer_create(CLOCK_MONOTONIC, &ev, &wake_up_timer) == 0;
-  return wake_up_made;
 }
 void set_wake_up(long ms) {
   if (!wake_up_made) return;
@@ -217,7 +216,7 @@ void set_wake_up(long ms) {
 }
 #else
 int wake_up_signal() { return SIGALRM; }
-bool make_wake_up() { return true; }
+void make_wake_up() {}
 void set_wake_up(long ms) {
   itimerval t{};
   t.it_value.tv_sec = ms / 1000;
@@ -399,7 +398,11 @@ bool install_console_handler(console_handler handler, long bound_ms) {
   }
   struct sigaction wake = sa;
   wake.sa_handler = note_wake_up;
-  if (sigaction(wake_up_signal(), &wake, nullptr) != 0 || !make_wake_up()) ok = false;
+  if (sigaction(wake_up_signal(), &wake, nullptr) != 0) ok = false;
+  // A system that gives no timer (its pending signals used up) runs without
+  // the wake-up: only an event in the instant between the last look and a
+  // call that waits then waits with that call.
+  make_wake_up();
   // A mask inherited from the parent would hold the signals back for good.
   sigset_t set;
   sigemptyset(&set);
@@ -426,7 +429,8 @@ void install_exception_handler(exception_handler handler) {
   main_thread_known.store(true);
 
   take_module_map();
-  // The first stack walk may load the unwinder; do it now, not in a fault.
+  // The first stack walk sets up the unwinder's state (and loads it where
+  // it is a library of its own); do it now, not in a fault.
   prepare_stack_walk();
 
   // In the program's zeroed data: no allocation at start, and no memory

@@ -23,7 +23,7 @@ enum class end_kind { normal, failure };
 // the run. A failure claimed by the thread that is ending the run normally
 // turns its ending into a failed one (a unit that cannot be closed after
 // STOP).
-bool claim_the_end(end_kind kind = end_kind::failure);
+bool claim_the_end(end_kind kind);
 
 // Claims the end of the run, or, when another thread ends it, waits there
 // for the process to go: every way to the end takes it so.

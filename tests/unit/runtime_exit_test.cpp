@@ -115,7 +115,7 @@ TEST_F(RuntimeExit, AFailingCloseIsReportedOnlyAfterANormalEnding) {
         // As a console event ends the run.
         const int status = 1;
         arm_exit_handler(close_that_asks_first);
-        claim_the_end();
+        claim_the_end(end_kind::failure);
         exit_run(&status);
       },
       ::testing::ExitedWithCode(1), "^\\[close 1\\]\n$");
@@ -222,9 +222,9 @@ TEST(EndOfRun, TheFirstThreadToClaimTheEndOwnsIt) {
   EXPECT_EXIT(
       {
         ::alarm(10);
-        if (!claim_the_end() || !claim_the_end()) std::_Exit(1);
+        if (!claim_the_end(end_kind::failure) || !claim_the_end(end_kind::failure)) std::_Exit(1);
         bool other = true;
-        std::thread([&other] { other = claim_the_end(); }).join();
+        std::thread([&other] { other = claim_the_end(end_kind::failure); }).join();
         if (other) std::_Exit(2);
         arm_exit_handler(count_close);
         std::thread([] { stop_run(); }).detach();
