@@ -40,7 +40,9 @@ class point_array {
 
  private:
   bool grow(std::size_t needed) {
-    std::size_t cap = capacity_ < 1024 ? 1024 : capacity_;
+    // A short table fits the first size in a fraction of a page.
+    constexpr std::size_t first_capacity = 64;
+    std::size_t cap = capacity_ < first_capacity ? first_capacity : capacity_;
     while (cap < needed) cap *= 2;
     void* p = std::realloc(data_, cap * sizeof(float));
     if (!p) return false;

@@ -135,9 +135,16 @@ void set_connection_defaults(connection* c) {
   c->record_area = record_columns + 1;
   c->list_width = 80;
   // The buffer begins as one block, or one record and its end when that is
-  // larger.
+  // larger: a file is read in blocks of the free space. A standard stream
+  // begins with one record and its end: standard input redirected is read a
+  // byte at a time, a console delivers a line per read, and the prompts are
+  // records; the buffer grows if a longer line comes. A short run then
+  // touches that many fewer pages.
   constexpr std::size_t block_bytes = 8192;
-  c->initial_capacity = block_bytes > c->record_area + 1 ? block_bytes : c->record_area + 1;
+  const std::size_t one_record = c->record_area + 1;
+  c->initial_capacity = platform::is_standard_handle(c->handle) ? one_record
+                        : block_bytes > one_record                ? block_bytes
+                                                                  : one_record;
 }
 
 bool ensure_capacity(connection* c, std::size_t n) {

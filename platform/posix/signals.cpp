@@ -164,10 +164,8 @@ volatile sig_atomic_t wake_up_armed = 0;
 // Whether window close is an event of this run (SIGHUP not inherited as
 // ignored).
 bool window_close_handled = false;
-// The devices that stand for the controlling terminal: the terminal itself
-// when standard input is it, and the device that names it in any process.
+// The device of the controlling terminal when standard input is it.
 dev_t controlling_terminal = 0;
-dev_t terminal_alias = 0;
 // The moment the bound after the event runs out (0: the main thread has not
 // seen the event yet). Touched by the main thread only.
 std::int64_t bound_end_ms = 0;
@@ -285,14 +283,22 @@ void start_bound() {
   ::raise(sig);
 }
 
+// Whether a character device stands for the controlling terminal: the
+// terminal itself, or the device that names it in any process, learnt when
+// a call has failed on one (the only time it is asked).
+bool is_controlling_terminal(dev_t device) {
+  if (device == controlling_terminal) return true;
+  struct stat alias{};
+  return stat("/dev/tty", &alias) == 0 && device == alias.st_rdev;
+}
+
 // Whether fd is the controlling terminal and has hung up; the end-of-file
 // key gives no data too, but the terminal is still there.
 bool terminal_hung_up(int fd) {
   struct stat st{};
   pollfd p{fd, POLLIN, 0};
   return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev != 0 &&
-         (st.st_rdev == controlling_terminal || st.st_rdev == terminal_alias) && poll(&p, 1, 0) == 1 &&
-         (p.revents & POLLHUP) != 0;
+         is_controlling_terminal(st.st_rdev) && poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
 }
 
 }  // namespace
@@ -409,12 +415,11 @@ bool install_console_handler(console_handler handler, long bound_ms) {
   for (int sig : console_signals) sigaddset(&set, sig);
   sigaddset(&set, wake_up_signal());
   if (pthread_sigmask(SIG_UNBLOCK, &set, nullptr) != 0) ok = false;
-  // What the terminal is, learnt once the handlers are in: a hang-up is
-  // looked for only after a call has failed.
+  // Standard input's terminal, learnt once the handlers are in, while it
+  // is there: a hang-up is looked for only after a call has failed.
   struct stat st{};
   if (isatty(STDIN_FILENO) && tcgetsid(STDIN_FILENO) == getsid(0) && fstat(STDIN_FILENO, &st) == 0)
     controlling_terminal = st.st_rdev;
-  if (stat("/dev/tty", &st) == 0) terminal_alias = st.st_rdev;
   return ok;
 }
 

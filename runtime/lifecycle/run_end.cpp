@@ -4,9 +4,9 @@
 // waits there for the process to go. What is synchronised here, and why:
 // on Windows the system runs the console handler on a thread of its own,
 // beside the main sequence, so the claim, the I/O gate and the writer's
-// turn are shared between that thread and the main thread (atomics, and a
-// condition on which the thread that closes the gate waits for an effect
-// under way); on POSIX the events are taken on the main thread, and what
+// turn are shared between that thread and the main thread (atomics, which
+// the thread that closes the gate watches, in short sleeps, for an effect
+// under way to leave); on POSIX the events are taken on the main thread, and what
 // its signal handlers share with it is the event's note, in the platform
 // layer. Every wait of the end is bounded by one bound (a write that never
 // drains would hold the end up for good), and on POSIX the same bound
@@ -14,9 +14,7 @@
 #include "runtime/lifecycle/run_end.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <new>
+#include <chrono>
 #include <thread>
 
 #include "runtime/lifecycle/console_events.h"
@@ -42,38 +40,26 @@ thread_local bool end_owned_here = false;
 // gone. Both sides announce themselves before they look at the other
 // (sequentially consistent), so one of them always sees the other.
 //
-// The closer sleeps on a condition while it waits, and for the bound at
-// most: an effect that is still under way then (a write blocked on a pipe
-// that nobody reads, a terminal that does not drain) cannot be waited for,
-// and the run ends without it; the thread making it finds the gate shut
-// whenever it comes back.
+// The closer looks at the count in sleeps of a millisecond while it waits,
+// and for the bound at most: an effect that is still under way then (a
+// write blocked on a pipe that nobody reads, a terminal that does not
+// drain) cannot be waited for, and the run ends without it; the thread
+// making it finds the gate shut whenever it comes back. Only the end of the
+// run waits so, and only where another thread is inside: there is no lock
+// or condition to tear down under a thread that is still on its way out.
 std::atomic<bool> shut{false};
 std::atomic<int> threads_inside{0};
 thread_local int depth_here = 0;  // this thread's passes under way
 thread_local bool closed_here = false;
-//
-// The mutex and the condition are never destroyed: the thread that ends the
-// run (a console event's, on Windows) runs the exit-time work while another
-// thread may still be inside the gate, or notifying the closer on its way
-// out, and a destroyed condition under a notify is undefined.
-template <typename T>
-class never_destroyed {
- public:
-  never_destroyed() { new (storage_) T(); }
-  T& get() { return *std::launder(reinterpret_cast<T*>(storage_)); }
 
- private:
-  alignas(T) unsigned char storage_[sizeof(T)];
-};
-never_destroyed<std::mutex> gate_mutex;
-never_destroyed<std::condition_variable> gate_left;
+// Every wait of the end for another thread is a look in sleeps of this.
+constexpr auto end_poll = std::chrono::milliseconds(1);
 
 // ----------------------------------------------------- the writer's turn
 
 // The writer: the address of a per-thread mark, null when free.
 std::atomic<const void*> writer{nullptr};
 thread_local char this_thread_mark;
-constexpr auto turn_poll = std::chrono::milliseconds(1);
 
 }  // namespace
 
@@ -121,12 +107,6 @@ void io_gate_enter() {
 void io_gate_leave() {
   if (--depth_here != 0) return;
   threads_inside.fetch_sub(1);
-  if (shut.load()) {
-    // The closer may be asleep on the count: wake it. Taking the mutex
-    // first means it is either before its look at the count or asleep.
-    { std::lock_guard<std::mutex> hold(gate_mutex.get()); }
-    gate_left.get().notify_all();
-  }
 }
 
 void io_gate_close() {
@@ -136,10 +116,9 @@ void io_gate_close() {
   // This thread's own pass, when it is inside, is not waited for; it stays
   // inside for good, so it passes the gate from now on.
   const int own = depth_here > 0 ? 1 : 0;
-  {
-    std::unique_lock<std::mutex> hold(gate_mutex.get());
-    gate_left.get().wait_for(hold, end_bound, [own] { return threads_inside.load() <= own; });
-  }
+  const auto give_up = std::chrono::steady_clock::now() + end_bound;
+  while (threads_inside.load() > own && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(end_poll);
   ++depth_here;
 }
 
@@ -155,7 +134,7 @@ writer_turn::writer_turn() {
       return;
     }
     if (std::chrono::steady_clock::now() >= give_up) return;
-    std::this_thread::sleep_for(turn_poll);
+    std::this_thread::sleep_for(end_poll);
   }
 }
 

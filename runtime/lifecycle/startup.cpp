@@ -37,9 +37,17 @@ bool traceback_context_ready() { return traceback_context.load(); }
 void release_traceback_context() { traceback_context.store(false); }
 
 bool install_console_events() {
-  static const bool installed =
-      platform::install_console_handler(console_control_handler, static_cast<long>(end_bound.count()));
-  return installed;
+  // Installed once, from the static initialisation; start_runtime asks
+  // again only for the answer. Both run on the main thread, before any
+  // other thread of the program's can exist.
+  enum : int { not_yet, installed, refused };
+  static int state = not_yet;
+  if (state == not_yet)
+    state = platform::install_console_handler(console_control_handler,
+                                              static_cast<long>(end_bound.count()))
+                ? installed
+                : refused;
+  return state == installed;
 }
 
 void start_runtime() {
