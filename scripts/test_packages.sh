@@ -35,6 +35,19 @@ if [ "$(printf '%s\n' "$glibc_oldest" "$glibc_needed" | sort -V | tail -1)" != "
   exit 1
 fi
 
+# What every start maps and binds stays small: the program carries no C++
+# exception machinery (its code is built without exceptions, and nothing
+# of the C++ run-time that throws is linked in), and the loader binds its
+# imports at load.
+exception_parts="$(nm "$native/relerr" | grep -E ' (__cxa_throw|__cxa_allocate_exception|__gxx_personality_v0)$' || true)"
+if [ -n "$exception_parts" ]; then
+  echo "test_packages.sh: $native/relerr links the C++ exception run-time:" >&2
+  echo "$exception_parts" >&2
+  exit 1
+fi
+readelf -d "$native/relerr" | grep -q 'BIND_NOW' ||
+  { echo "test_packages.sh: $native/relerr binds its imports lazily" >&2; exit 1; }
+
 deb="$(ls "$out"/*.deb)"
 deb_list="$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./||')"
 check_members "$deb" usr/ "$deb_list"

@@ -452,6 +452,15 @@ TEST_F(terminal, ANormalRunWritesNothingAfterTheSecondPrompt) {
   EXPECT_EQ(r.out, std::string(first_prompt) + "in.dat\n" + second_prompt + "out.dat\n");
 }
 
+// A line typed at a terminal arrives in reads of the buffer's free space;
+// one longer than a record is read on to its end, of which the first 80
+// characters are the name.
+TEST_F(terminal, ANameLineLongerThanARecordIsReadToItsEnd) {
+  const std::string typed = "in.dat" + std::string(74, ' ') + std::string(400, 'x') + "\n";
+  auto r = e2e::run_on_terminal(options(), {{first_prompt, typed, 0}, {second_prompt, "out.dat\n", 0}});
+  EXPECT_TRUE(e2e::wrote_the_example_table(r, dir + "/out.dat"));
+}
+
 TEST_F(terminal, AFaultSignalAtAPromptIsAnAccessViolation) {
   auto r = e2e::run_on_terminal(options(), {{first_prompt, "", SIGSEGV}});
   EXPECT_EQ(r.status, 157);
