@@ -135,10 +135,14 @@ def end_to_end(args, relerr, floor, launcher, work):
         write_input(source, n, seed=n)
         mine_names = names_file(work, f"relerr{n}", source, f"out-relerr{n}.txt")
         floor_names = names_file(work, f"floor{n}", source, f"out-floor{n}.txt")
-        mine, floors = rounds(
-            args.rounds,
-            lambda: run(launcher, [relerr], mine_names, work, f"out-relerr{n}.txt"),
-            lambda: run(launcher, [floor, str(n)], floor_names, work, f"out-floor{n}.txt"))
+        mine_run = lambda: run(launcher, [relerr], mine_names, work, f"out-relerr{n}.txt")
+        floor_run = lambda: run(launcher, [floor, str(n)], floor_names, work, f"out-floor{n}.txt")
+        # A run of each before the rounds: the table just written, the
+        # programs and their output files are then as warm for the first
+        # round as for the last.
+        mine_run()
+        floor_run()
+        mine, floors = rounds(args.rounds, mine_run, floor_run)
         size = os.path.getsize(os.path.join(work, f"out-relerr{n}.txt"))
         if size != 35 + 48 + 46 * n:
             sys.exit(f"relerr wrote {size} bytes for {n} points")
