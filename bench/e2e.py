@@ -16,7 +16,8 @@ from wait4's rusage of that one child.
 
 Start-up: on the shipped example (8 points) a single run lasts about a
 millisecond, so each round times a batch of runs of each program, the batches
-alternating in order, and the ratio is that of the batch times. Two cases,
+alternating in order, and the ratio is that of the batch times; a round is
+cheap, so there are more of them (25) than end-to-end rounds. Two cases,
 printed one beside the other: a new output file (removed before every run, as
 above), and the re-run, where every run writes over the file that the run
 before it left. In the re-run relerr cuts the old file to length 0 before its
@@ -166,7 +167,7 @@ def start_up(args, relerr, floor, launcher, work):
     expected = os.path.join(HERE, "..", "examples", "u238_capture.expected")
     source = os.path.join(work, "u238_capture.dat")
     shutil.copyfile(example, source)
-    print(f"start-up on the shipped example, a batch of {args.batch} runs a round:")
+    print(f"start-up on the shipped example, {args.start_up_rounds} rounds of a batch of {args.batch} runs:")
     print(f"{'case':>9} {'relerr us/run':>13} {'floor us/run':>12} {'ratio':>6} {'min':>5} {'max':>5}")
     for case, new_file in (("new file", True), ("re-run", False)):
         tag = "new" if new_file else "rerun"
@@ -183,7 +184,7 @@ def start_up(args, relerr, floor, launcher, work):
         batch([relerr], mine_names, mine_output)
         batch([floor, "8"], floor_names, floor_output)
         mine, floors = rounds(
-            args.rounds,
+            args.start_up_rounds,
             lambda: batch([relerr], mine_names, mine_output),
             lambda: batch([floor, "8"], floor_names, floor_output))
         with open(os.path.join(work, mine_output), "rb") as a, open(expected, "rb") as b:
@@ -286,10 +287,14 @@ def main():
     parser.add_argument("--build", required=True, help="build directory")
     parser.add_argument("--rounds", type=int, default=9, help="interleaved rounds (7 at least)")
     parser.add_argument("--batch", type=int, default=20, help="runs a start-up round times")
+    # A start-up round takes a fraction of a second: more of them make its
+    # median steadier, as one round can be 10 % off on a busy machine.
+    parser.add_argument("--start-up-rounds", type=int, default=25,
+                        help="interleaved start-up rounds (7 at least)")
     parser.add_argument("--sizes", default=",".join(map(str, SIZES)))
     args = parser.parse_args()
-    if args.rounds < 7:
-        parser.error("--rounds must be 7 or more")
+    if args.rounds < 7 or args.start_up_rounds < 7:
+        parser.error("--rounds and --start-up-rounds must be 7 or more")
     args.sizes = [int(s) for s in args.sizes.split(",")]
     build = os.path.abspath(args.build)
     relerr = os.path.join(build, "relerr")

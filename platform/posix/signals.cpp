@@ -377,27 +377,33 @@ void notice_terminal_hang_up(int fd) {
 // SIG_IGN stays (nohup, a background job of a script). The three and the
 // wake-up are blocked while one of their handlers runs, so one note is made
 // at a time.
+//
+// Each handler is set in one call that also gives the action before it; an
+// action that was SIG_IGN is put back at once. The signals are held back
+// meanwhile, so that an ignored one that comes in between is not noted: it
+// waits, and putting SIG_IGN back discards it.
 bool install_console_handler(console_handler handler, long bound_ms) {
   static std::atomic<bool> installed{false};
   if (installed.exchange(true)) return true;
   bound_after_event_ms = bound_ms;
   installed_console_handler.store(handler);
+  sigset_t ours;
+  sigemptyset(&ours);
+  for (int sig : console_signals) sigaddset(&ours, sig);
+  sigaddset(&ours, wake_up_signal());
+  bool ok = pthread_sigmask(SIG_BLOCK, &ours, nullptr) == 0;
   struct sigaction sa{};
   sa.sa_handler = note_console_signal;
   sa.sa_flags = 0;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : console_signals) sigaddset(&sa.sa_mask, sig);
-  sigaddset(&sa.sa_mask, wake_up_signal());
-  bool ok = true;
+  sa.sa_mask = ours;
   for (int sig : console_signals) {
     struct sigaction old{};
-    if (sigaction(sig, nullptr, &old) != 0) {
+    if (sigaction(sig, &sa, &old) != 0) {
       ok = false;
       continue;
     }
-    if (old.sa_handler == SIG_IGN && (old.sa_flags & SA_SIGINFO) == 0) continue;
-    if (sigaction(sig, &sa, nullptr) != 0) {
-      ok = false;
+    if (old.sa_handler == SIG_IGN && (old.sa_flags & SA_SIGINFO) == 0) {
+      if (sigaction(sig, &old, nullptr) != 0) ok = false;
       continue;
     }
     if (sig == SIGHUP) window_close_handled = true;
@@ -409,12 +415,9 @@ bool install_console_handler(console_handler handler, long bound_ms) {
   // the wake-up: only an event in the instant between the last look and a
   // call that waits then waits with that call.
   make_wake_up();
-  // A mask inherited from the parent would hold the signals back for good.
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : console_signals) sigaddset(&set, sig);
-  sigaddset(&set, wake_up_signal());
-  if (pthread_sigmask(SIG_UNBLOCK, &set, nullptr) != 0) ok = false;
+  // Let go, with any mask inherited from the parent, which would hold the
+  // signals back for good.
+  if (pthread_sigmask(SIG_UNBLOCK, &ours, nullptr) != 0) ok = false;
   // Standard input's terminal, learnt once the handlers are in, while it
   // is there: a hang-up is looked for only after a call has failed.
   struct stat st{};
