@@ -15,8 +15,9 @@ the small launcher of bench/launch.cpp, which times them and takes the peak
 from wait4's rusage of that one child.
 
 Start-up: on the shipped example (8 points) a single run lasts about a
-millisecond, so each round times a batch of runs of each program, the batches
-alternating in order, and the ratio is that of the batch times; a round is
+millisecond, so each round times a batch of runs of each program, made one
+after the other by the launcher, the batches alternating in order, and the
+ratio is that of the batch times; a round is
 cheap, so there are more of them (25) than end-to-end rounds. Two cases,
 printed one beside the other: a new output file (removed before every run, as
 above), and the re-run, where every run writes over the file that the run
@@ -87,13 +88,13 @@ def write_input(path, n, seed):
         f.write("\n".join(lines) + "\n")
 
 
-def run(launcher, command, names_file, workdir, output, new_file=True):
-    """Wall time in seconds and peak resident memory in KiB of one run, which
-    writes `output` afresh (new_file) or over what the run before left."""
-    path = os.path.join(workdir, output)
-    if new_file and os.path.exists(path):
-        os.remove(path)
-    done = subprocess.run([launcher, names_file] + command, cwd=workdir,
+def run(launcher, command, names_file, workdir, output, new_file=True, repeat=1):
+    """Wall time in seconds and peak resident memory in KiB of `repeat` runs
+    one after the other (the sum of their times, the largest peak), each of
+    which writes `output` afresh (new_file) or over what the run before left.
+    The launcher makes the runs, with nothing of this script between them."""
+    options = ["--repeat", str(repeat)] + (["--remove", output] if new_file else [])
+    done = subprocess.run([launcher] + options + [names_file] + command, cwd=workdir,
                           capture_output=True, text=True)
     if done.returncode != 0:
         sys.exit(f"{command[0]} failed with status {done.returncode}: {done.stderr}")
@@ -176,8 +177,7 @@ def start_up(args, relerr, floor, launcher, work):
         floor_names = names_file(work, f"floor-{tag}", source, floor_output)
 
         def batch(command, names, output):
-            return sum(run(launcher, command, names, work, output, new_file)[0]
-                       for _ in range(args.batch))
+            return run(launcher, command, names, work, output, new_file, repeat=args.batch)[0]
 
         # A batch of each before the rounds: the caches are warm, and in the
         # re-run the first timed run too finds the file of a run before.
