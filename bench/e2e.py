@@ -15,10 +15,11 @@ the small launcher of bench/launch.cpp, which times them and takes the peak
 from wait4's rusage of that one child.
 
 Start-up: on the shipped example (8 points) a single run lasts about a
-millisecond, so each round times a batch of runs of each program, made one
-after the other by the launcher, the batches alternating in order, and the
-ratio is that of the batch times; a round is
-cheap, so there are more of them (25) than end-to-end rounds. Two cases,
+millisecond, so a round is a batch of runs of each program that the launcher
+makes in turn (relerr, the floor, the floor, relerr, ...), with nothing of
+this script between them; the round's ratio is that of the two programs'
+median run times, and the figure printed the median of the rounds' ratios. A
+round is cheap, so there are more of them (25) than end-to-end rounds. Two cases,
 printed one beside the other: a new output file (removed before every run, as
 above), and the re-run, where every run writes over the file that the run
 before it left. In the re-run relerr cuts the old file to length 0 before its
@@ -88,12 +89,10 @@ def write_input(path, n, seed):
         f.write("\n".join(lines) + "\n")
 
 
-def run(launcher, command, names_file, workdir, output, new_file=True, repeat=1):
-    """Wall time in seconds and peak resident memory in KiB of `repeat` runs
-    one after the other (the sum of their times, the largest peak), each of
-    which writes `output` afresh (new_file) or over what the run before left.
-    The launcher makes the runs, with nothing of this script between them."""
-    options = ["--repeat", str(repeat)] + (["--remove", output] if new_file else [])
+def run(launcher, command, names_file, workdir, output, new_file=True):
+    """Wall time in seconds and peak resident memory in KiB of one run, which
+    writes `output` afresh (new_file) or over what the run before left."""
+    options = ["--remove", output] if new_file else []
     done = subprocess.run([launcher] + options + [names_file] + command, cwd=workdir,
                           capture_output=True, text=True)
     if done.returncode != 0:
@@ -168,7 +167,7 @@ def start_up(args, relerr, floor, launcher, work):
     expected = os.path.join(HERE, "..", "examples", "u238_capture.expected")
     source = os.path.join(work, "u238_capture.dat")
     shutil.copyfile(example, source)
-    print(f"start-up on the shipped example, {args.start_up_rounds} rounds of a batch of {args.batch} runs:")
+    print(f"start-up on the shipped example, {args.start_up_rounds} rounds of {args.batch} runs of each:")
     print(f"{'case':>9} {'relerr us/run':>13} {'floor us/run':>12} {'ratio':>6} {'min':>5} {'max':>5}")
     for case, new_file in (("new file", True), ("re-run", False)):
         tag = "new" if new_file else "rerun"
@@ -176,23 +175,38 @@ def start_up(args, relerr, floor, launcher, work):
         mine_names = names_file(work, f"relerr-{tag}", source, mine_output)
         floor_names = names_file(work, f"floor-{tag}", source, floor_output)
 
-        def batch(command, names, output):
-            return run(launcher, command, names, work, output, new_file, repeat=args.batch)[0]
+        def side(command, names, output):
+            return [output if new_file else "-", names] + command
 
-        # A batch of each before the rounds: the caches are warm, and in the
-        # re-run the first timed run too finds the file of a run before.
-        batch([relerr], mine_names, mine_output)
-        batch([floor, "8"], floor_names, floor_output)
-        mine, floors = rounds(
-            args.start_up_rounds,
-            lambda: batch([relerr], mine_names, mine_output),
-            lambda: batch([floor, "8"], floor_names, floor_output))
+        def batch(first, second):
+            """The run times of each side of a round: the launcher runs the
+            two in turn, `args.batch` times each."""
+            done = subprocess.run([launcher, "--pair", str(args.batch)] + first + ["--"] + second,
+                                  cwd=work, capture_output=True, text=True)
+            if done.returncode != 0:
+                sys.exit(f"a start-up batch failed with status {done.returncode}: {done.stderr}")
+            a, b = done.stdout.splitlines()
+            return [float(t) for t in a.split()], [float(t) for t in b.split()]
+
+        mine_side = side([relerr], mine_names, mine_output)
+        floor_side = side([floor, "8"], floor_names, floor_output)
+        # A batch before the rounds: the caches are warm, and in the re-run
+        # the first timed run too finds the file of a run before.
+        batch(mine_side, floor_side)
+        mine, floors = [], []
+        for r in range(args.start_up_rounds):
+            if r % 2 == 0:
+                m, f = batch(mine_side, floor_side)
+            else:
+                f, m = batch(floor_side, mine_side)
+            mine.append(statistics.median(m))
+            floors.append(statistics.median(f))
         with open(os.path.join(work, mine_output), "rb") as a, open(expected, "rb") as b:
             if a.read() != b.read():
                 sys.exit(f"relerr's table of the shipped example ({case}) is not the expected one")
         ratio, low, high = spread([m / f for m, f in zip(mine, floors)])
-        print(f"{case:>9} {statistics.median(mine) / args.batch * 1e6:13.0f} "
-              f"{statistics.median(floors) / args.batch * 1e6:12.0f} {ratio:6.2f} {low:5.2f} {high:5.2f}")
+        print(f"{case:>9} {statistics.median(mine) * 1e6:13.0f} "
+              f"{statistics.median(floors) * 1e6:12.0f} {ratio:6.2f} {low:5.2f} {high:5.2f}")
 
 
 def file_system(path):
@@ -286,7 +300,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", required=True, help="build directory")
     parser.add_argument("--rounds", type=int, default=9, help="interleaved rounds (7 at least)")
-    parser.add_argument("--batch", type=int, default=20, help="runs a start-up round times")
+    parser.add_argument("--batch", type=int, default=20, help="runs of each program in a start-up round")
     # A start-up round takes a fraction of a second: more of them make its
     # median steadier, as one round can be 10 % off on a busy machine.
     parser.add_argument("--start-up-rounds", type=int, default=25,

@@ -1,15 +1,21 @@
-// The measuring launcher of the end-to-end benchmark: runs one command with
+// The measuring launcher of the end-to-end benchmark: runs a command with
 // standard input from a file and standard output discarded, and prints its
 // wall time in seconds and its peak resident memory in KiB (wait4's rusage of
 // that one child). A launcher this small keeps the measurement clean: a
 // child's peak counts the memory of the process it was started from until
 // its exec, which for a script interpreter holding the generated tables
-// would swamp the figure. With --repeat it runs the command that many times
-// one after the other and prints the sum of their times and the largest
-// peak: a batch of short runs is then timed with nothing of the script's
-// between them. With --remove the file is removed before each run, so that
-// every run writes it afresh.
-// Usage: relerr_launch [--repeat N] [--remove FILE] STDIN-FILE COMMAND [ARGS...]
+// would swamp the figure. With --remove the file is removed before the run,
+// so that it writes the file afresh.
+//
+// With --pair it runs two commands N times each, alternating (A B, B A,
+// A B, ...), and prints the N wall times of the first on one line and those
+// of the second on the next. Runs of a millisecond are timed so with
+// nothing between them but the other program's run: the machine's changes
+// of pace fall on both alike, which a script starting each run would not
+// allow. Each side names the file it writes, removed before each of its
+// runs, or "-" to leave it for the next run.
+// Usage: relerr_launch [--remove FILE] STDIN-FILE COMMAND [ARGS...]
+//        relerr_launch --pair N FILE-A STDIN-A COMMAND-A... -- FILE-B STDIN-B COMMAND-B...
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -21,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 extern char** environ;
 
@@ -32,18 +39,28 @@ double now() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// One run: its wall time, its peak, and its exit status as a shell gives it.
-int run_once(const char* input, char** command, double* seconds, long* peak) {
+struct side {
+  const char* remove;  // removed before each run; null to keep
+  const char* input;
+  char** command;      // null-terminated
+};
+
+// One run: its wall time and peak; the exit status as a shell gives it.
+int run_once(const side& s, double* seconds, long* peak) {
+  if (s.remove && unlink(s.remove) != 0 && errno != ENOENT) {
+    std::perror(s.remove);
+    return 2;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, s.input, O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   const double start = now();
   pid_t pid;
-  const int failed = posix_spawn(&pid, command[0], &actions, nullptr, command, environ);
+  const int failed = posix_spawn(&pid, s.command[0], &actions, nullptr, s.command, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {
-    std::fprintf(stderr, "%s: %s\n", command[0], std::strerror(failed));
+    std::fprintf(stderr, "%s: %s\n", s.command[0], std::strerror(failed));
     return 2;
   }
   int status = 0;
@@ -54,34 +71,55 @@ int run_once(const char* input, char** command, double* seconds, long* peak) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+int usage() {
+  std::fprintf(stderr,
+               "usage: relerr_launch [--remove FILE] STDIN-FILE COMMAND [ARGS...]\n"
+               "       relerr_launch --pair N FILE-A STDIN-A COMMAND-A... -- FILE-B STDIN-B COMMAND-B...\n");
+  return 2;
+}
+
+int pair(int argc, char** argv) {
+  const long n = std::strtol(argv[2], nullptr, 10);
+  int split = 3;
+  while (split < argc && std::strcmp(argv[split], "--") != 0) ++split;
+  if (n < 1 || split - 3 < 3 || argc - split - 1 < 3) return usage();
+  argv[split] = nullptr;  // ends the first command
+  auto kept = [](const char* f) { return std::strcmp(f, "-") == 0 ? nullptr : f; };
+  const side sides[2] = {{kept(argv[3]), argv[4], argv + 5},
+                         {kept(argv[split + 1]), argv[split + 2], argv + split + 3}};
+  std::vector<double> times[2];
+  for (long i = 0; i < n; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      const int which = (i % 2 == 0) ? k : 1 - k;
+      double seconds = 0;
+      long peak = 0;
+      if (const int status = run_once(sides[which], &seconds, &peak); status != 0) return status;
+      times[which].push_back(seconds);
+    }
+  }
+  for (const auto& t : times) {
+    for (std::size_t i = 0; i < t.size(); ++i) std::printf(i ? " %.6f" : "%.6f", t[i]);
+    std::printf("\n");
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  long repeat = 1;
-  const char* remove = nullptr;
+  if (argc >= 3 && std::strcmp(argv[1], "--pair") == 0) return pair(argc, argv);
+  side one{nullptr, nullptr, nullptr};
   int at = 1;
-  for (; at + 1 < argc; at += 2) {
-    if (std::strcmp(argv[at], "--repeat") == 0) repeat = std::strtol(argv[at + 1], nullptr, 10);
-    else if (std::strcmp(argv[at], "--remove") == 0) remove = argv[at + 1];
-    else break;
+  if (argc >= 3 && std::strcmp(argv[1], "--remove") == 0) {
+    one.remove = argv[2];
+    at = 3;
   }
-  if (argc - at < 2 || repeat < 1) {
-    std::fprintf(stderr, "usage: relerr_launch [--repeat N] [--remove FILE] STDIN-FILE COMMAND [ARGS...]\n");
-    return 2;
-  }
-  double total = 0;
-  long largest = 0;
-  for (long i = 0; i < repeat; ++i) {
-    if (remove && unlink(remove) != 0 && errno != ENOENT) {
-      std::perror(remove);
-      return 2;
-    }
-    double seconds = 0;
-    long peak = 0;
-    if (const int status = run_once(argv[at], argv + at + 1, &seconds, &peak); status != 0) return status;
-    total += seconds;
-    if (peak > largest) largest = peak;
-  }
-  std::printf("%.6f %ld\n", total, largest);
+  if (argc - at < 2) return usage();
+  one.input = argv[at];
+  one.command = argv + at + 1;
+  double seconds = 0;
+  long peak = 0;
+  if (const int status = run_once(one, &seconds, &peak); status != 0) return status;
+  std::printf("%.6f %ld\n", seconds, peak);
   return 0;
 }
