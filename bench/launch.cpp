@@ -27,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 extern char** environ;
 
@@ -87,18 +86,22 @@ int pair(int argc, char** argv) {
   auto kept = [](const char* f) { return std::strcmp(f, "-") == 0 ? nullptr : f; };
   const side sides[2] = {{kept(argv[3]), argv[4], argv + 5},
                          {kept(argv[split + 1]), argv[split + 2], argv + split + 3}};
-  std::vector<double> times[2];
+  // Plain C arrays: the launcher links only the C library, whose memory
+  // alone a child's peak counts until its exec.
+  double* times[2] = {static_cast<double*>(std::calloc(n, sizeof(double))),
+                      static_cast<double*>(std::calloc(n, sizeof(double)))};
+  if (!times[0] || !times[1]) return 2;
   for (long i = 0; i < n; ++i) {
     for (int k = 0; k < 2; ++k) {
       const int which = (i % 2 == 0) ? k : 1 - k;
       double seconds = 0;
       long peak = 0;
       if (const int status = run_once(sides[which], &seconds, &peak); status != 0) return status;
-      times[which].push_back(seconds);
+      times[which][i] = seconds;
     }
   }
-  for (const auto& t : times) {
-    for (std::size_t i = 0; i < t.size(); ++i) std::printf(i ? " %.6f" : "%.6f", t[i]);
+  for (const double* t : times) {
+    for (long i = 0; i < n; ++i) std::printf(i ? " %.6f" : "%.6f", t[i]);
     std::printf("\n");
   }
   return 0;
