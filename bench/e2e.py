@@ -4,30 +4,32 @@ points, against the floor program (bench/floor.c) that makes the same system
 calls and does no work of its own; and the start-up of both on the shipped
 example.
 
-The two programs run in interleaved rounds, the order alternating from round
-to round, each writing an output file of its own that is removed before every
-run, so that neither inherits the other's file or the other's place in the
-round. Each round gives the ratio of relerr's time to the floor's; the
-benchmark prints the median of those ratios with their minimum and maximum,
-the median time per point of each program, and the peak resident memory of
-relerr with the bytes per point it works out at. The programs are started by
-the small launcher of bench/launch.cpp, which times them and takes the peak
-from wait4's rusage of that one child.
+The two programs run in interleaved rounds, each writing an output file of
+its own that is removed before every run, so that neither inherits the
+other's file. A round is a batch of runs of each program that the small
+launcher of bench/launch.cpp makes in turn (relerr, the floor, the floor,
+relerr, ...), with nothing of this script between them, so that the
+machine's changes of pace fall on both alike; the program that starts
+changes from round to round, and one round before the others is not
+counted, so that the first finds the files and the programs as warm as the
+last. A round of a short table holds several runs of each (200000 points a
+round at the least: 20 runs of 10^4 points, 2 of 10^5, 1 of 10^6). The
+round's ratio is that of the two programs' median run times; the benchmark
+prints the median of the rounds' ratios with their minimum and maximum, the
+median time per point of each program, and the peak resident memory of
+relerr with the bytes per point it works out at (wait4's rusage of each
+child, which the launcher takes).
 
 Start-up: on the shipped example (8 points) a single run lasts about a
-millisecond, so a round is a batch of runs of each program that the launcher
-makes in turn (relerr, the floor, the floor, relerr, ...), with nothing of
-this script between them; the round's ratio is that of the two programs'
-median run times, and the figure printed the median of the rounds' ratios. A
-round is cheap, so there are more of them (25) than end-to-end rounds. Two cases,
-printed one beside the other: a new output file (removed before every run, as
-above), and the re-run, where every run writes over the file that the run
-before it left. In the re-run relerr cuts the old file to length 0 before its
-first record (so that a failed cut leaves the old file whole), and ext4 then
-writes the file's blocks out at close and makes the next cut wait for that
-I/O; the floor cuts its file only after the first record, to that record's
-length, and pays no such wait. The re-run figure is the start-up a user who
-runs the program again sees.
+millisecond; a round is 20 runs of each, and there are 25 rounds, as a round
+is cheap. Two cases, printed one beside the other: a new output file
+(removed before every run, as above), and the re-run, where every run writes
+over the file that the run before it left. In the re-run relerr cuts the old
+file to length 0 before its first record (so that a failed cut leaves the
+old file whole), and ext4 then writes the file's blocks out at close and
+makes the next cut wait for that I/O; the floor cuts its file only after the
+first record, to that record's length, and pays no such wait. The re-run
+figure is the start-up a user who runs the program again sees.
 
 Instructions: where valgrind is installed, one run on the table of 10^5
 points under callgrind gives the instructions a point, a count that does not
@@ -89,16 +91,40 @@ def write_input(path, n, seed):
         f.write("\n".join(lines) + "\n")
 
 
-def run(launcher, command, names_file, workdir, output, new_file=True):
-    """Wall time in seconds and peak resident memory in KiB of one run, which
-    writes `output` afresh (new_file) or over what the run before left."""
-    options = ["--remove", output] if new_file else []
-    done = subprocess.run([launcher] + options + [names_file] + command, cwd=workdir,
-                          capture_output=True, text=True)
-    if done.returncode != 0:
-        sys.exit(f"{command[0]} failed with status {done.returncode}: {done.stderr}")
-    seconds, peak = done.stdout.split()
-    return float(seconds), int(peak)
+def side(command, names, output, new_file=True):
+    """One program's part of a paired round for the launcher: the file it
+    writes (removed before each of its runs for a new file, "-" to leave it
+    for the next run), the names on its standard input and the command."""
+    return [output if new_file else "-", names] + command
+
+
+def paired_rounds(launcher, work, count, per_round, mine, floor):
+    """`count` rounds of `per_round` runs of each program, made in turn by the
+    launcher (relerr, the floor, the floor, relerr, ...; the one to start
+    changes from round to round), after one round that is not counted: the
+    files and the programs are then as warm for the first round as for the
+    last. Returns each round's median run time of relerr and of the floor,
+    and relerr's largest peak in KiB."""
+    def one(first, second):
+        done = subprocess.run([launcher, str(per_round)] + first + ["--"] + second,
+                              cwd=work, capture_output=True, text=True)
+        if done.returncode != 0:
+            sys.exit(f"a round failed with status {done.returncode}: {done.stderr}")
+        a, b, peaks = done.stdout.splitlines()
+        peak_a, peak_b = (int(p) for p in peaks.split())
+        return [float(t) for t in a.split()], [float(t) for t in b.split()], peak_a, peak_b
+
+    one(mine, floor)
+    mine_times, floor_times, peak = [], [], 0
+    for r in range(count):
+        if r % 2 == 0:
+            m, f, pm, _ = one(mine, floor)
+        else:
+            f, m, _, pm = one(floor, mine)
+        mine_times.append(statistics.median(m))
+        floor_times.append(statistics.median(f))
+        peak = max(peak, pm)
+    return mine_times, floor_times, peak
 
 
 def names_file(workdir, tag, source, output):
@@ -113,20 +139,6 @@ def spread(ratios):
     return statistics.median(ratios), min(ratios), max(ratios)
 
 
-def rounds(count, relerr_run, floor_run):
-    """Runs the two in `count` rounds, the order alternating; returns the
-    results of each, round by round."""
-    mine, floors = [], []
-    for r in range(count):
-        if r % 2 == 0:
-            mine.append(relerr_run())
-            floors.append(floor_run())
-        else:
-            floors.append(floor_run())
-            mine.append(relerr_run())
-    return mine, floors
-
-
 def end_to_end(args, relerr, floor, launcher, work):
     print(f"{'points':>9} {'relerr ns/pt':>13} {'floor ns/pt':>12} {'ratio':>6} {'min':>5} "
           f"{'max':>5} {'peak KiB':>9} {'peak B/pt':>9} {'limit KiB':>9}")
@@ -136,21 +148,19 @@ def end_to_end(args, relerr, floor, launcher, work):
         write_input(source, n, seed=n)
         mine_names = names_file(work, f"relerr{n}", source, f"out-relerr{n}.txt")
         floor_names = names_file(work, f"floor{n}", source, f"out-floor{n}.txt")
-        mine_run = lambda: run(launcher, [relerr], mine_names, work, f"out-relerr{n}.txt")
-        floor_run = lambda: run(launcher, [floor, str(n)], floor_names, work, f"out-floor{n}.txt")
-        # A run of each before the rounds: the table just written, the
-        # programs and their output files are then as warm for the first
-        # round as for the last.
-        mine_run()
-        floor_run()
-        mine, floors = rounds(args.rounds, mine_run, floor_run)
+        # A round lasts about a tenth of a second or more: the short tables
+        # take several runs of each.
+        per_round = max(1, 200_000 // n)
+        mine, floors, peak = paired_rounds(
+            launcher, work, args.rounds, per_round,
+            side([relerr], mine_names, f"out-relerr{n}.txt"),
+            side([floor, str(n)], floor_names, f"out-floor{n}.txt"))
         size = os.path.getsize(os.path.join(work, f"out-relerr{n}.txt"))
         if size != 35 + 48 + 46 * n:
             sys.exit(f"relerr wrote {size} bytes for {n} points")
-        ratio, low, high = spread([m[0] / f[0] for m, f in zip(mine, floors)])
-        t = statistics.median(m[0] for m in mine)
-        t_floor = statistics.median(f[0] for f in floors)
-        peak = max(m[1] for m in mine)
+        ratio, low, high = spread([m / f for m, f in zip(mine, floors)])
+        t = statistics.median(mine)
+        t_floor = statistics.median(floors)
         limit = (16 * n + 4 * 1024 * 1024) // 1024
         results.append((n, t, peak))
         print(f"{n:9d} {t / n * 1e9:13.0f} {t_floor / n * 1e9:12.0f} {ratio:6.2f} {low:5.2f} "
@@ -175,32 +185,10 @@ def start_up(args, relerr, floor, launcher, work):
         mine_names = names_file(work, f"relerr-{tag}", source, mine_output)
         floor_names = names_file(work, f"floor-{tag}", source, floor_output)
 
-        def side(command, names, output):
-            return [output if new_file else "-", names] + command
-
-        def batch(first, second):
-            """The run times of each side of a round: the launcher runs the
-            two in turn, `args.batch` times each."""
-            done = subprocess.run([launcher, "--pair", str(args.batch)] + first + ["--"] + second,
-                                  cwd=work, capture_output=True, text=True)
-            if done.returncode != 0:
-                sys.exit(f"a start-up batch failed with status {done.returncode}: {done.stderr}")
-            a, b = done.stdout.splitlines()
-            return [float(t) for t in a.split()], [float(t) for t in b.split()]
-
-        mine_side = side([relerr], mine_names, mine_output)
-        floor_side = side([floor, "8"], floor_names, floor_output)
-        # A batch before the rounds: the caches are warm, and in the re-run
-        # the first timed run too finds the file of a run before.
-        batch(mine_side, floor_side)
-        mine, floors = [], []
-        for r in range(args.start_up_rounds):
-            if r % 2 == 0:
-                m, f = batch(mine_side, floor_side)
-            else:
-                f, m = batch(floor_side, mine_side)
-            mine.append(statistics.median(m))
-            floors.append(statistics.median(f))
+        mine, floors, _ = paired_rounds(
+            launcher, work, args.start_up_rounds, args.batch,
+            side([relerr], mine_names, mine_output, new_file),
+            side([floor, "8"], floor_names, floor_output, new_file))
         with open(os.path.join(work, mine_output), "rb") as a, open(expected, "rb") as b:
             if a.read() != b.read():
                 sys.exit(f"relerr's table of the shipped example ({case}) is not the expected one")

@@ -1,21 +1,17 @@
-// The measuring launcher of the end-to-end benchmark: runs a command with
-// standard input from a file and standard output discarded, and prints its
-// wall time in seconds and its peak resident memory in KiB (wait4's rusage of
-// that one child). A launcher this small keeps the measurement clean: a
-// child's peak counts the memory of the process it was started from until
-// its exec, which for a script interpreter holding the generated tables
-// would swamp the figure. With --remove the file is removed before the run,
-// so that it writes the file afresh.
-//
-// With --pair it runs two commands N times each, alternating (A B, B A,
-// A B, ...), and prints the N wall times of the first on one line and those
-// of the second on the next. Runs of a millisecond are timed so with
-// nothing between them but the other program's run: the machine's changes
-// of pace fall on both alike, which a script starting each run would not
-// allow. Each side names the file it writes, removed before each of its
-// runs, or "-" to leave it for the next run.
-// Usage: relerr_launch [--remove FILE] STDIN-FILE COMMAND [ARGS...]
-//        relerr_launch --pair N FILE-A STDIN-A COMMAND-A... -- FILE-B STDIN-B COMMAND-B...
+// The measuring launcher of the end-to-end benchmark. It runs two commands
+// N times each, in turn (A B, B A, A B, ...), each with standard input from
+// a file and standard output discarded, and prints the N wall times in
+// seconds of the first on one line, those of the second on the next, and
+// the largest peak resident memory in KiB of each on a third (wait4's
+// rusage of each child). The runs are timed with nothing between them but
+// the other program's run, so that the machine's changes of pace fall on
+// both alike, which a script starting each run would not allow. A
+// launcher this small keeps the peak clean too: a child's peak counts the
+// memory of the process it was started from until its exec, which for a
+// script interpreter holding the generated tables would swamp the figure;
+// it keeps to the C library for that. Each side names the file it writes,
+// removed before each of its runs, or "-" to leave it for the next run.
+// Usage: relerr_launch N FILE-A STDIN-A COMMAND-A... -- FILE-B STDIN-B COMMAND-B...
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -71,26 +67,24 @@ int run_once(const side& s, double* seconds, long* peak) {
 }
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: relerr_launch [--remove FILE] STDIN-FILE COMMAND [ARGS...]\n"
-               "       relerr_launch --pair N FILE-A STDIN-A COMMAND-A... -- FILE-B STDIN-B COMMAND-B...\n");
+  std::fprintf(stderr, "usage: relerr_launch N FILE-A STDIN-A COMMAND-A... -- FILE-B STDIN-B COMMAND-B...\n");
   return 2;
 }
 
 int pair(int argc, char** argv) {
-  const long n = std::strtol(argv[2], nullptr, 10);
-  int split = 3;
+  if (argc < 2) return usage();
+  const long n = std::strtol(argv[1], nullptr, 10);
+  int split = 2;
   while (split < argc && std::strcmp(argv[split], "--") != 0) ++split;
-  if (n < 1 || split - 3 < 3 || argc - split - 1 < 3) return usage();
+  if (n < 1 || split - 2 < 3 || argc - split - 1 < 3) return usage();
   argv[split] = nullptr;  // ends the first command
   auto kept = [](const char* f) { return std::strcmp(f, "-") == 0 ? nullptr : f; };
-  const side sides[2] = {{kept(argv[3]), argv[4], argv + 5},
+  const side sides[2] = {{kept(argv[2]), argv[3], argv + 4},
                          {kept(argv[split + 1]), argv[split + 2], argv + split + 3}};
-  // Plain C arrays: the launcher links only the C library, whose memory
-  // alone a child's peak counts until its exec.
   double* times[2] = {static_cast<double*>(std::calloc(n, sizeof(double))),
                       static_cast<double*>(std::calloc(n, sizeof(double)))};
   if (!times[0] || !times[1]) return 2;
+  long largest[2] = {0, 0};
   for (long i = 0; i < n; ++i) {
     for (int k = 0; k < 2; ++k) {
       const int which = (i % 2 == 0) ? k : 1 - k;
@@ -98,31 +92,17 @@ int pair(int argc, char** argv) {
       long peak = 0;
       if (const int status = run_once(sides[which], &seconds, &peak); status != 0) return status;
       times[which][i] = seconds;
+      if (peak > largest[which]) largest[which] = peak;
     }
   }
   for (const double* t : times) {
     for (long i = 0; i < n; ++i) std::printf(i ? " %.6f" : "%.6f", t[i]);
     std::printf("\n");
   }
+  std::printf("%ld %ld\n", largest[0], largest[1]);
   return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "--pair") == 0) return pair(argc, argv);
-  side one{nullptr, nullptr, nullptr};
-  int at = 1;
-  if (argc >= 3 && std::strcmp(argv[1], "--remove") == 0) {
-    one.remove = argv[2];
-    at = 3;
-  }
-  if (argc - at < 2) return usage();
-  one.input = argv[at];
-  one.command = argv + at + 1;
-  double seconds = 0;
-  long peak = 0;
-  if (const int status = run_once(one, &seconds, &peak); status != 0) return status;
-  std::printf("%.6f %ld\n", seconds, peak);
-  return 0;
-}
+int main(int argc, char** argv) { return pair(argc, argv); }
