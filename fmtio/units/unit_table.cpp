@@ -10,6 +10,7 @@
 // flag is atomic: the closing thread leaves a unit alone while a statement
 // holds it, and releasing it is the statement's last touch of the record,
 // after which the closing thread may close and free it.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -142,9 +143,8 @@ void set_connection_defaults(connection* c) {
   // touches that many fewer pages.
   constexpr std::size_t block_bytes = 8192;
   const std::size_t one_record = c->record_area + 1;
-  c->initial_capacity = platform::is_standard_handle(c->handle) ? one_record
-                        : block_bytes > one_record                ? block_bytes
-                                                                  : one_record;
+  c->initial_capacity =
+      platform::is_standard_handle(c->handle) ? one_record : std::max(block_bytes, one_record);
 }
 
 bool ensure_capacity(connection* c, std::size_t n) {

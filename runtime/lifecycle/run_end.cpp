@@ -52,8 +52,17 @@ std::atomic<int> threads_inside{0};
 thread_local int depth_here = 0;  // this thread's passes under way
 thread_local bool closed_here = false;
 
-// Every wait of the end for another thread is a look in sleeps of this.
-constexpr auto end_poll = std::chrono::milliseconds(1);
+// Every wait of the end for another thread: `done` looked at in sleeps of
+// a millisecond, for the bound at most. Whether it came true.
+template <typename Done>
+bool within_the_bound(Done done) {
+  const auto give_up = std::chrono::steady_clock::now() + end_bound;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 // ----------------------------------------------------- the writer's turn
 
@@ -116,9 +125,7 @@ void io_gate_close() {
   // This thread's own pass, when it is inside, is not waited for; it stays
   // inside for good, so it passes the gate from now on.
   const int own = depth_here > 0 ? 1 : 0;
-  const auto give_up = std::chrono::steady_clock::now() + end_bound;
-  while (threads_inside.load() > own && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(end_poll);
+  within_the_bound([own] { return threads_inside.load() <= own; });
   ++depth_here;
 }
 
@@ -126,16 +133,10 @@ void io_gate_close() {
 writer_turn::writer_turn() {
   const void* mine = &this_thread_mark;
   if (writer.load() == mine) return;  // a write of this thread was interrupted
-  const auto give_up = std::chrono::steady_clock::now() + end_bound;
-  for (;;) {
+  held_ = within_the_bound([mine] {
     const void* expected = nullptr;
-    if (writer.compare_exchange_strong(expected, mine)) {
-      held_ = true;
-      return;
-    }
-    if (std::chrono::steady_clock::now() >= give_up) return;
-    std::this_thread::sleep_for(end_poll);
-  }
+    return writer.compare_exchange_strong(expected, mine);
+  });
 }
 
 writer_turn::~writer_turn() {

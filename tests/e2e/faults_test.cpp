@@ -299,7 +299,7 @@ TEST_F(faults, AFaultInsideTheAllocatorIsStillReported) {
     SCOPED_TRACE(traceback_disabled ? "traceback disabled" : "traceback asked for");
     auto o = options();
     if (!traceback_disabled) o.unset.push_back("FOR_DISABLE_STACK_TRACE");
-    // The first record buffer.
+    // The block buffer of the first file the run opens.
     if (!e2e::preload_host_behaviours(o, "fault_at_size=8192"))
       GTEST_SKIP() << "no library to preload in this build";
     o.timeout_ms = 5000;
